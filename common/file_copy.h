@@ -1,0 +1,18 @@
+// Copy of one file on a copy thread, in 64 KiB chunks, with progress, pause and cancel.
+#pragma once
+
+struct CopyProgress {
+    const char* source;
+    const char* target;
+    unsigned bytesDone;          // during the copy: bytes written; final call: space on disk
+    volatile int cancel;         // set to 1 by the callback to stop the copy
+    volatile int pause;          // set to 1 by the callback to hold the copy; reset after every call
+    int final;                   // 1 in the last call
+    volatile int sizeMismatch;   // 1 when the source's size changed since the directory search
+};
+
+typedef void (*CopyCallback)(CopyProgress* progress, void* context);
+
+// realRun non-zero copies (1 when the whole file was copied, 0 otherwise); zero only counts:
+// one callback with the space the file will take on the target's drive, result 1.
+int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun);

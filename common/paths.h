@@ -1,0 +1,46 @@
+// Path services: roots, folders, separators, long names, drive types and the write test
+// of a single file. Paths are NUL-terminated ANSI strings of at most MAX_PATH bytes; every
+// scan for a backslash steps over a lead byte together with its trail byte.
+#pragma once
+
+// Drive types as the system reports them (GetDriveType).
+enum {
+    DRIVE_TYPE_UNKNOWN = 0,
+    DRIVE_TYPE_NO_ROOT = 1,
+    DRIVE_TYPE_REMOVABLE = 2,
+    DRIVE_TYPE_FIXED = 3,
+    DRIVE_TYPE_REMOTE = 4,
+    DRIVE_TYPE_CDROM = 5,
+    DRIVE_TYPE_RAMDISK = 6
+};
+
+// Platform identifiers of GetPlatformId.
+enum { PLATFORM_WIN9X = 1, PLATFORM_NT = 2 };
+
+// Results of TestFileWritable (the same numbers as TestPathAccess's ACCESS_ values).
+enum { WRITABLE_NO = 0, WRITABLE_YES = 1, WRITABLE_AT_RESTART = 3 };
+
+int FileExists(const char* path);
+void FreeIfNotNull(void* block);
+int IsRealEntryName(const char* path);
+char* FindRootEnd(const char* path);
+int IsDriveRoot(const char* path);
+unsigned GetPathDriveType(const char* path);
+char* FindTrailingSeparators(const char* path);
+char* FindFolderEnd(const char* path, int folderTest);
+int GetPlatformId();
+unsigned GetFileSizeBySearch(const char* path);
+unsigned GetClusterSize(const char* path);
+unsigned GetSpaceOnDisk(unsigned size, unsigned clusterSize);
+char* GetLongPath(char* path, unsigned* size);
+int TestFileWritable(const char* path);
+
+// Multi-byte helpers shared by every scanner of paths and log texts.
+// The next character after p (a lead byte takes its trail byte along; never steps past a NUL).
+const char* NextChar(const char* p);
+char* NextChar(char* p);
+// The last backslash of the text, or null.
+char* FindLastSeparator(const char* text);
+// Lower-cases a text in place: ASCII A-Z and, for a double-byte character, the system's
+// mapping of the whole character.
+void LowerCaseText(char* text);

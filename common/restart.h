@@ -1,0 +1,13 @@
+// Replacement and deletion of files at the next restart of Windows, and temporary names.
+#pragma once
+#include "file_copy.h"
+
+// Creates an empty file with a new temporary name ("%s%08x%s") in the folder (the system's
+// temporary folder when null) and returns the name as a heap string the caller frees; null
+// when no file could be made. The extension gets a dot in front unless it has one; null means ".tmp".
+char* MakeTempName(const char* folder, const char* extension);
+
+// With a source: replace the target by a copy of the source at the next restart.
+// Without a source: delete the target at the next restart. realRun 0 schedules nothing
+// (the source's space is still reported once through the callback).
+void ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun);

@@ -1,0 +1,27 @@
+// Install operations that put files and folders on disk and record them in the session.
+#pragma once
+#include "install_session.h"
+#include "file_copy.h"
+
+struct CopyContext {
+    InstallSession* session;
+    unsigned stepBytes;
+    unsigned deletedBytes;
+    unsigned pendingBytes;
+    int skipped;
+    int targetAccess;
+    int cancel;
+    int stepComplete;
+};
+
+void InitCopyContext(CopyContext* context, InstallSession* session);
+
+int InstallFiles(InstallSession* session, const char* source, const char* destination, int flags);
+int InstallItem(CopyContext* context, const char* source, const char* target, int flags);
+int CreateFolderPath(CopyContext* context, const char* path, int flags, int allShared);
+int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const char* targetPattern, int flags);
+int CombineStatus(int a, int b);
+// The CopyCallback handed to the copy and restart services; progress null means "no copy".
+void ReportProgress(CopyProgress* progress, void* context);
+// The report that completes an operation (the only one from which the callback may throw).
+void ReportStepComplete(CopyContext* context);

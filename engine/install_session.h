@@ -1,0 +1,90 @@
+// The install session: an open install log with its records and a hash index, the options of
+// the install operations, and the recording of every installed item. Also the install
+// operations' progress record and callback.
+#pragma once
+#include <windows.h>
+#include "install_log.h"
+
+// Status codes of the install engine.
+enum {
+    INSTALL_OK = 0,
+    INSTALL_LOG_IN_USE = 1,
+    INSTALL_NOT_FOUND = 2,
+    INSTALL_NO_MEMORY = 3,
+    INSTALL_BAD_OPTION = 4,
+    INSTALL_NO_SESSION = 5,
+    INSTALL_REPLACED = 6,
+    INSTALL_RESTART = 7,
+    INSTALL_CANCELLED = 9,
+    INSTALL_CANNOT_WRITE = 10,
+    INSTALL_NOT_A_LOG = 12,
+    INSTALL_NO_SOURCE = 13,
+    INSTALL_SKIPPED = 14,
+    INSTALL_SYSTEM_ERROR = 15
+};
+
+// Option codes.
+enum {
+    INSTALL_OPT_SOURCE = 1,
+    INSTALL_OPT_DEST = 2,
+    INSTALL_OPT_REAL = 3,
+    INSTALL_OPT_CALLBACK = 4,
+    INSTALL_OPT_USERDATA = 5
+};
+
+// Install flags.
+enum {
+    INSTALL_CHECK_VERSION = 1,
+    INSTALL_CHECK_TIME = 2,
+    INSTALL_SUBFOLDERS = 4,
+    INSTALL_SHARED = 8
+};
+
+struct InstallSession;
+
+struct InstallProgress {
+    InstallSession* session;
+    unsigned stepBytes;
+    unsigned deletedBytes;
+    unsigned pendingBytes;
+    char* source;
+    char* target;
+    int status;
+    volatile int* cancelFlag;
+    volatile int* pauseFlag;
+    int fileDone;
+    int stepComplete;
+};
+
+typedef void (*InstallCallback)(InstallProgress* progress, void* userData);
+
+struct IndexEntry {
+    IndexEntry* next;
+    LogRecord* record;
+};
+
+struct InstallSession {
+    LogRecord* records;
+    IndexEntry* index[RECORD_HASH_SIZE];
+    HANDLE file;
+    unsigned readPosition;
+    char logPath[MAX_PATH];
+    char sourceFolder[MAX_PATH];
+    char destFolder[MAX_PATH];
+    int real;
+    InstallCallback callback;
+    int logType;
+    void* userData;
+};
+
+InstallSession* OpenInstallLog(const char* logPath, int* status);
+int CloseInstallLog(InstallSession* session);
+int SetInstallOption(InstallSession* session, int option, const void* value);
+void* GetInstallOption(InstallSession* session, int option);
+int IsRecordLogged(InstallSession* session, const char* text);
+int AppendLogRecord(InstallSession* session, const char* text);
+void LogInstalledItem(InstallSession* session, const char* path, int shared, int existed);
+void FlushLogRecords(InstallSession* session);
+
+// The SharedDLLs key under HKEY_LOCAL_MACHINE that holds the shared-file reference counts.
+extern const char kSharedDllsKey[];

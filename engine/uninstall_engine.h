@@ -1,0 +1,39 @@
+// The uninstall engine: gathers an install log and the logs it names, merges their records
+// newest first and undoes them, in a detection pass (report only) or an undo pass.
+#pragma once
+#include "install_log.h"
+
+enum {
+    UNDO_OK = 0,
+    UNDO_IN_USE = 7,
+    UNDO_CANNOT_REMOVE = 10,
+    UNDO_MISSING = 13
+};
+
+struct UndoInfo {
+    unsigned count;   // shared reference count before this undo; 0 when not counted
+    int status;
+    char* path;       // normalised path of a "delete:" record; null for registry records
+    int skip;         // set by the callback to leave the record undone
+};
+
+typedef void (*UndoCallback)(UndoInfo* info, int undo, void* context);
+
+struct SharedCount {
+    char path[MAX_PATH];
+    unsigned count;
+    unsigned hash;
+    SharedCount* next;
+};
+
+// Collection mode (logListOut not null): paths is one log path; *logListOut receives the list of
+// normalised log paths (newest found first, the starting log last, NUL-separated, ended by an
+// empty string; null when no log could be read), then a detection pass over the starting log
+// runs when a callback is given. Undo mode (logListOut null): paths is a log path list.
+void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context);
+
+void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
+int IsEmptyFolder(const char* path);
+void FreeSharedCounts(SharedCount* table);
+// Copies a path into a MAX_PATH buffer, in long form and lower case.
+void NormalisePath(const char* path, char* out);

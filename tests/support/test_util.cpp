@@ -1,0 +1,246 @@
+#include "test_util.h"
+
+#include <stdlib.h>
+#include <stdio.h>
+
+namespace testutil {
+
+int ExpectedPlatform()
+{
+    return PlatformName().rfind("win9", 0) == 0 || PlatformName() == "win95" || PlatformName() == "winme" ? 1 : 2;
+}
+
+std::string PlatformName()
+{
+    const char* p = getenv("GI_PLATFORM");
+    return p ? p : "";
+}
+
+static std::string UnixToWindows(const char* unixPath)
+{
+    std::string s = "Z:";
+    for (const char* p = unixPath; *p; ++p) s += (*p == '/') ? '\\' : *p;
+    return s;
+}
+
+std::string BuildPath(const std::string& relative)
+{
+    const char* b = getenv("GI_BUILD_DIR");
+    std::string s = UnixToWindows(b ? b : "");
+    std::string r = relative;
+    for (char& c : r) if (c == '/') c = '\\';
+    return s + "\\" + r;
+}
+
+std::string SourcePath(const std::string& relative)
+{
+    const char* b = getenv("GI_SOURCE_DIR");
+    std::string s = UnixToWindows(b ? b : "");
+    std::string r = relative;
+    for (char& c : r) if (c == '/') c = '\\';
+    return s + "\\" + r;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RemoveTree(const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return true;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string n = fd.cFileName;
+            if (n != "." && n != "..") RemoveTree(path + "\\" + n);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+std::string FreshDir(const std::string& name)
+{
+    CreateDirectoryA("C:\\gitest", nullptr);
+    std::string p = "C:\\gitest\\" + name;
+    RemoveTree(p);
+    CreateDirectoryA(p.c_str(), nullptr);
+    return p;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD w = 0;
+    if (!bytes.empty()) ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &w, nullptr);
+    CloseHandle(h);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    std::string out;
+    char buf[65536];
+    DWORD r = 0;
+    while (::ReadFile(h, buf, sizeof buf, &r, nullptr) && r > 0) out.append(buf, r);
+    CloseHandle(h);
+    return out;
+}
+
+int CountEntries(const std::string& folder)
+{
+    if (!IsFolder(folder)) return -1;
+    int n = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        ++n;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) n += CountEntries(folder + "\\" + name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+HANDLE HoldOpen(const std::string& path)
+{
+    static int serial = 0;
+    char eventName[64];
+    sprintf(eventName, "gitest_holder_%lu_%d", GetCurrentProcessId(), ++serial);
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
+    std::string cmd = "\"" + BuildPath("tests/holder.exe") + "\" " + eventName + " \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string buf = cmd;
+    if (!CreateProcessA(nullptr, &buf[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(ready);
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    HANDLE both[2] = {ready, pi.hProcess};
+    DWORD w = WaitForMultipleObjects(2, both, FALSE, 20000);
+    CloseHandle(ready);
+    if (w != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hProcess);
+        return nullptr;
+    }
+    return pi.hProcess;
+}
+
+void ReleaseHeld(HANDLE process)
+{
+    if (!process) return;
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+}
+
+int RunAndWait(const std::string& commandLine, DWORD timeoutMs)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string buf = commandLine;
+    if (!CreateProcessA(nullptr, &buf[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
+std::string RegGet(HKEY root, const std::string& key, const std::string& value, bool* found)
+{
+    if (found) *found = false;
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string();
+    DWORD type = 0, size = 0;
+    std::string out;
+    if (RegQueryValueExA(k, value.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        out.resize(size);
+        if (RegQueryValueExA(k, value.c_str(), nullptr, &type, size ? (BYTE*)&out[0] : nullptr, &size) == ERROR_SUCCESS) {
+            out.resize(size);
+            if (found) *found = true;
+        } else {
+            out.clear();
+        }
+    }
+    RegCloseKey(k);
+    return out;
+}
+
+DWORD RegGetDword(HKEY root, const std::string& key, const std::string& value, bool* found)
+{
+    bool f = false;
+    std::string v = RegGet(root, key, value, &f);
+    if (found) *found = f && v.size() >= 4;
+    if (!f || v.size() < 4) return 0;
+    DWORD d;
+    memcpy(&d, v.data(), 4);
+    return d;
+}
+
+void RegSetDword(HKEY root, const std::string& key, const std::string& value, DWORD data)
+{
+    HKEY k;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+    RegSetValueExA(k, value.c_str(), 0, REG_DWORD, (const BYTE*)&data, 4);
+    RegCloseKey(k);
+}
+
+void RegDeleteValueIfAny(HKEY root, const std::string& key, const std::string& value)
+{
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    RegDeleteValueA(k, value.c_str());
+    RegCloseKey(k);
+}
+
+static const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+
+std::vector<std::string> PendingMoves()
+{
+    std::vector<std::string> out;
+    bool found = false;
+    std::string v = RegGet(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", &found);
+    if (!found) return out;
+    // Pairs of strings; empty strings are meaningful (a deletion), so split on every NUL.
+    size_t start = 0;
+    while (start < v.size()) {
+        size_t end = v.find('\0', start);
+        if (end == std::string::npos) end = v.size();
+        out.push_back(v.substr(start, end - start));
+        start = end + 1;
+    }
+    // The list ends with the terminating empty string of the multi-string; drop trailing ones
+    // beyond the pairs.
+    while (out.size() % 2 == 1 && !out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+void ClearPendingMoves()
+{
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    RegDeleteValueA(k, "PendingFileRenameOperations");
+    RegCloseKey(k);
+}
+
+}  // namespace testutil

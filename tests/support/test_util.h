@@ -1,0 +1,49 @@
+// Fixture helpers for the Wine-run test programs.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// 1 for the Windows 95/98 family, 2 for NT: what the suite's current Wine setting emulates.
+int ExpectedPlatform();
+// "nt40" or "win98": the Wine version setting of this run.
+std::string PlatformName();
+
+// A fresh, empty folder C:\gitest\<name> (removed first if it exists).
+std::string FreshDir(const std::string& name);
+// Removes a file or a whole tree, clearing read-only attributes; true when nothing is left.
+bool RemoveTree(const std::string& path);
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);   // empty when the file cannot be read
+bool Exists(const std::string& path);
+bool IsFolder(const std::string& path);
+// Number of files and folders below a folder (recursively); -1 when it does not exist.
+int CountEntries(const std::string& folder);
+
+// Windows path of a file in the build tree, e.g. BuildPath("tests/support/holder.exe").
+std::string BuildPath(const std::string& relative);
+// Windows path of a file in the source tree.
+std::string SourcePath(const std::string& relative);
+
+// Starts holder.exe, which opens the file for reading and writing without sharing, and
+// returns once it holds it. ReleaseHeld ends it.
+HANDLE HoldOpen(const std::string& path);
+void ReleaseHeld(HANDLE process);
+
+// Runs a command line and waits for it; returns its exit code (or -1 if it could not start).
+int RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+// Registry: the raw value, or empty with *found = false.
+std::string RegGet(HKEY root, const std::string& key, const std::string& value, bool* found = nullptr);
+DWORD RegGetDword(HKEY root, const std::string& key, const std::string& value, bool* found = nullptr);
+void RegSetDword(HKEY root, const std::string& key, const std::string& value, DWORD data);
+void RegDeleteValueIfAny(HKEY root, const std::string& key, const std::string& value);
+
+// The NT pending-move list (PendingFileRenameOperations) as its strings, empty ones included.
+std::vector<std::string> PendingMoves();
+void ClearPendingMoves();
+
+}  // namespace testutil
