@@ -1,0 +1,324 @@
+// Path services. Every scan steps with NextChar, so the trail byte of a double-byte
+// character is never taken for a backslash. Heap blocks handed out anywhere in the common
+// services come from malloc and are released with free (FreeIfNotNull).
+#include "paths.h"
+
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+// ---- multi-byte stepping ----
+
+const char* NextChar(const char* p)
+{
+    if (!p || !*p) return p;
+    // A lead byte right before the NUL is stray: step to the NUL, not past it.
+    if (IsDBCSLeadByte((BYTE)*p) && p[1]) return p + 2;
+    return p + 1;
+}
+
+char* NextChar(char* p)
+{
+    return const_cast<char*>(NextChar(static_cast<const char*>(p)));
+}
+
+char* FindLastSeparator(const char* text)
+{
+    if (!text) return nullptr;
+    const char* last = nullptr;
+    for (const char* p = text; *p; p = NextChar(p))
+        if (*p == '\\') last = p;
+    return const_cast<char*>(last);
+}
+
+// The first backslash at or after p, or null.
+static const char* FindSeparator(const char* p)
+{
+    for (; *p; p = NextChar(p))
+        if (*p == '\\') return p;
+    return nullptr;
+}
+
+void LowerCaseText(char* text)
+{
+    if (!text) return;
+    for (char* p = text; *p; p = NextChar(p)) {
+        BYTE c = (BYTE)*p;
+        if (c >= 'A' && c <= 'Z') {
+            *p = (char)(c - 'A' + 'a');
+        } else if (IsDBCSLeadByte(c) && p[1]) {
+            // Lower the whole character through the system; keep the result only when it
+            // is again one double-byte character, so the text's length never changes.
+            char pair[3] = { p[0], p[1], 0 };
+            CharLowerBuffA(pair, 2);
+            if (IsDBCSLeadByte((BYTE)pair[0]) && pair[1]) {
+                p[0] = pair[0];
+                p[1] = pair[1];
+            }
+        }
+    }
+}
+
+// ---- simple services ----
+
+int FileExists(const char* path)
+{
+    return path && GetFileAttributesA(path) != 0xFFFFFFFF;
+}
+
+void FreeIfNotNull(void* block)
+{
+    if (block) free(block);
+}
+
+int IsRealEntryName(const char* path)
+{
+    if (!path) return 0;
+    const char* last = FindLastSeparator(path);
+    const char* name = last ? last + 1 : path;
+    return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+char* FindRootEnd(const char* path)
+{
+    if (!path) return nullptr;
+    BYTE c = (BYTE)path[0];
+    if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':' && path[2] == '\\')
+        return const_cast<char*>(path + 3);
+    if (path[0] == '\\' && path[1] == '\\') {
+        const char* afterServer = FindSeparator(path + 2);
+        if (!afterServer) return nullptr;
+        const char* afterShare = FindSeparator(afterServer + 1);
+        if (!afterShare) return nullptr;
+        return const_cast<char*>(afterShare + 1);
+    }
+    return nullptr;
+}
+
+int IsDriveRoot(const char* path)
+{
+    const char* end = FindRootEnd(path);
+    return end && *end == 0;
+}
+
+// Copies the root of the path into a MAX_PATH buffer; 0 when there is no root or it does
+// not fit.
+static int CopyRoot(const char* path, char* root)
+{
+    const char* end = FindRootEnd(path);
+    if (!end) return 0;
+    size_t length = (size_t)(end - path);
+    if (length >= MAX_PATH) return 0;
+    memcpy(root, path, length);
+    root[length] = 0;
+    return 1;
+}
+
+unsigned GetPathDriveType(const char* path)
+{
+    char root[MAX_PATH];
+    if (!path || !*path || !CopyRoot(path, root)) return DRIVE_TYPE_NO_ROOT;
+    return GetDriveTypeA(root);
+}
+
+char* FindTrailingSeparators(const char* path)
+{
+    if (!path) return nullptr;
+    const char* run = nullptr;
+    const char* p = path;
+    for (; *p; p = NextChar(p)) {
+        if (*p == '\\') {
+            if (!run) run = p;
+        } else {
+            run = nullptr;
+        }
+    }
+    return const_cast<char*>(run ? run : p);
+}
+
+char* FindFolderEnd(const char* path, int folderTest)
+{
+    if (!path) return nullptr;
+    if (folderTest) {
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return const_cast<char*>(path + strlen(path));
+    }
+    char* last = FindLastSeparator(path);
+    if (!last) return const_cast<char*>(path);
+    // The root keeps its backslash: "C:\name" gives "C:\".
+    char* rootEnd = FindRootEnd(path);
+    if (rootEnd && last + 1 == rootEnd) return rootEnd;
+    return last;
+}
+
+int GetPlatformId()
+{
+    OSVERSIONINFOA info;
+    memset(&info, 0, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) return 0;
+    return (int)info.dwPlatformId;
+}
+
+unsigned GetFileSizeBySearch(const char* path)
+{
+    if (!path) return 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    return found.nFileSizeLow;
+}
+
+unsigned GetClusterSize(const char* path)
+{
+    char root[MAX_PATH];
+    if (!path || !CopyRoot(path, root)) return 1;
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+        return 1;
+    unsigned cluster = (unsigned)(sectorsPerCluster * bytesPerSector);
+    return cluster ? cluster : 1;
+}
+
+unsigned GetSpaceOnDisk(unsigned size, unsigned clusterSize)
+{
+    if (clusterSize == 0) return size;
+    unsigned long long clusters = size / clusterSize + (size % clusterSize ? 1 : 0);
+    if (clusters == 0) clusters = 1;
+    unsigned long long space = clusters * clusterSize + 400;
+    // Sizes are summed into byte counts; saturate rather than wrap for files near 4 GB.
+    return space > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned)space;
+}
+
+// ---- long names ----
+
+namespace {
+
+// A growable NUL-terminated text for GetLongPath.
+struct WorkText {
+    char* text;
+    size_t length;
+    size_t capacity;
+    int failed;
+};
+
+int Reserve(WorkText& work, size_t length)
+{
+    if (work.failed) return 0;
+    if (length + 1 <= work.capacity) return 1;
+    size_t capacity = work.capacity ? work.capacity : MAX_PATH;
+    while (capacity < length + 1) capacity *= 2;
+    char* grown = (char*)realloc(work.text, capacity);
+    if (!grown) {
+        work.failed = 1;
+        return 0;
+    }
+    work.text = grown;
+    work.capacity = capacity;
+    return 1;
+}
+
+// Appends bytes; on failure only the length needed keeps growing.
+void Append(WorkText& work, const char* bytes, size_t count)
+{
+    if (Reserve(work, work.length + count)) {
+        memcpy(work.text + work.length, bytes, count);
+        work.text[work.length + count] = 0;
+    }
+    work.length += count;
+}
+
+void Truncate(WorkText& work, size_t length)
+{
+    work.length = length;
+    if (!work.failed) work.text[length] = 0;
+}
+
+}  // namespace
+
+char* GetLongPath(char* path, unsigned* size)
+{
+    if (!path) return nullptr;
+    const char* first = FindSeparator(path);
+    if (!first) return path;
+
+    WorkText work = { nullptr, 0, 0, 0 };
+    Append(work, path, (size_t)(first - path));
+
+    const char* component = first + 1;
+    for (;;) {
+        const char* next = FindSeparator(component);
+        size_t count = next ? (size_t)(next - component) : strlen(component);
+        size_t start = work.length;   // offset of the component's backslash
+        Append(work, "\\", 1);
+        Append(work, component, count);
+        if (work.failed) break;
+
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(work.text, &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            free(work.text);
+            return path;
+        }
+        FindClose(search);
+
+        if (count == 1 && component[0] == '.') {
+            Truncate(work, start);
+        } else if (count == 2 && component[0] == '.' && component[1] == '.') {
+            // The component before ".." goes too, when there is one; a prefix without
+            // a backslash ("C:") stays.
+            Truncate(work, start);
+            const char* previous = FindLastSeparator(work.text);
+            if (previous) Truncate(work, (size_t)(previous - work.text));
+        } else {
+            Truncate(work, start + 1);
+            Append(work, found.cFileName, strlen(found.cFileName));
+            if (work.failed) break;
+        }
+        if (!next) break;
+        component = next + 1;
+    }
+
+    if (work.failed) {
+        // The work text could not grow: report the capacity it would have needed.
+        free(work.text);
+        if (!size) return path;
+        *size = (unsigned)(work.length + 1);
+        return nullptr;
+    }
+    unsigned capacity = size ? *size : MAX_PATH;
+    if (work.length < capacity) {
+        memcpy(path, work.text, work.length + 1);
+        free(work.text);
+        return path;
+    }
+    free(work.text);
+    if (!size) return path;
+    *size = (unsigned)(work.length + 1);
+    return nullptr;
+}
+
+// ---- write test of one file ----
+
+int TestFileWritable(const char* path)
+{
+    unsigned type = GetPathDriveType(path);
+    if (type == DRIVE_TYPE_UNKNOWN || type == DRIVE_TYPE_NO_ROOT || type == DRIVE_TYPE_CDROM)
+        return WRITABLE_NO;
+
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == 0xFFFFFFFF || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return WRITABLE_YES;
+
+    int cleared = 0;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        cleared = SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    int opened = file != INVALID_HANDLE_VALUE;
+    if (opened) CloseHandle(file);
+    if (cleared) SetFileAttributesA(path, attributes);
+
+    if (opened) return WRITABLE_YES;
+    return type == DRIVE_TYPE_REMOTE ? WRITABLE_NO : WRITABLE_AT_RESTART;
+}
