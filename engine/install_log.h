@@ -1,5 +1,6 @@
 // The install log: a 13-byte signature giving the log type, then a body of records, one a line,
 // plain (type 1) or scrambled by file offset (type 2). Records are kept normalised.
+// Record texts and the buffers handed out here come from malloc and are released with free.
 #pragma once
 #include <stddef.h>
 
@@ -13,6 +14,13 @@ typedef void* LogFileHandle;
 enum { LOG_TYPE_NONE = 0, LOG_TYPE_PLAIN = 1, LOG_TYPE_SCRAMBLED = 2 };
 enum { LOG_SIGNATURE_LENGTH = 13 };
 
+// The key byte of file offset n is the low byte of LOG_KEY_BASE ^ (n mod (LOG_KEY_PRIME - 1))
+// mod LOG_KEY_PRIME. Every program that reads or writes logs uses these two values.
+enum { LOG_KEY_PRIME = 4093, LOG_KEY_BASE = 139 };
+
+// Status codes of the log functions (the install engine's numbers).
+enum { LOG_OK = 0, LOG_CANNOT_OPEN = 1, LOG_NO_MEMORY = 3 };
+
 enum {
     RECORD_NONE = 0,
     RECORD_DELETE = 1,
@@ -22,6 +30,10 @@ enum {
 };
 
 enum { RECORD_HASH_SIZE = 599 };
+
+// Escaped texts of paths are worked on in buffers of this size (every byte of a MAX_PATH
+// path may be doubled).
+enum { LOG_ESCAPED_CAPACITY = 520 };
 
 struct LogRecord {
     LogRecord* next;
@@ -46,9 +58,24 @@ char* FindOutsideQuotes(const char* text, char c);
 char* FindUnescaped(const char* text, char c);
 // The bytes between the two quotes of field n's quoted argument: 1 and *start/*end set, or 0.
 int QuotedArgument(const char* text, int n, char** start, char** end);
-void EscapeText(char* text);     // in place; the buffer holds at least 520 bytes
+// In place, in a buffer of LOG_ESCAPED_CAPACITY bytes: 1, or 0 with the text unchanged when
+// the escaped text would not fit.
+int EscapeText(char* text);
 void UnescapeText(char* text);   // in place
 unsigned RecordHash(const char* text);
 int SameRecord(const char* a, const char* b);
 
 void FreeRecordList(LogRecord* list);
+
+// Whole-file helpers of the install session and the uninstall engine.
+// The bytes from offset to the end of the file, unscrambled for the log type, in a new buffer
+// with a NUL after them; *length (may be null) receives the number read. Null when memory runs out.
+char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* length);
+// Takes a body line by line and puts every record at the front of *list, so the last line ends
+// up first. LOG_NO_MEMORY at the first line that cannot be allocated (earlier records stay),
+// else LOG_OK.
+int ParseLogBody(const char* body, LogRecord** list);
+// Appends CR LF and the text at the current end of the log file at path, scrambled for the
+// offsets where they land, in one write. LOG_CANNOT_OPEN when the file cannot be opened for
+// writing (or the write fails), LOG_NO_MEMORY, else LOG_OK.
+int AppendRecordToFile(const char* path, int type, const char* text);
