@@ -3,6 +3,11 @@
 #include "install_session.h"
 #include "file_copy.h"
 
+// <winbase.h> declares a system function CopyContext (a thread-context copy that nothing here
+// uses), which would hide the structure's name. The structure's symbol is renamed instead, so
+// "CopyContext" keeps naming the structure; <windows.h> is already included above.
+#define CopyContext InstallCopyContext
+
 struct CopyContext {
     InstallSession* session;
     unsigned stepBytes;

@@ -1,0 +1,369 @@
+// The install session: owns one open install log, all of its records in memory with a hash
+// index over them, and the options of the install operations. Every item an installation
+// creates is recorded here, together with the SharedDLLs reference count of shared items.
+#include "install_session.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "install_files.h"
+#include "path_access.h"
+#include "paths.h"
+#include "registry.h"
+
+const char kSharedDllsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+static const char kDefaultDestFolder[] = "C:\\Program Files\\Test";
+
+// ---- records in memory ----
+
+static void ReleaseRecords(InstallSession* session)
+{
+    for (int i = 0; i < RECORD_HASH_SIZE; ++i) {
+        IndexEntry* entry = session->index[i];
+        while (entry) {
+            IndexEntry* next = entry->next;
+            free(entry);
+            entry = next;
+        }
+        session->index[i] = nullptr;
+    }
+    FreeRecordList(session->records);
+    session->records = nullptr;
+}
+
+static void ReleaseSession(InstallSession* session)
+{
+    if (session->file != INVALID_HANDLE_VALUE) CloseHandle(session->file);
+    ReleaseRecords(session);
+    free(session);
+}
+
+// Indexes the nodes put at the front of the record list since it started at oldHead.
+static int IndexNewRecords(InstallSession* session, LogRecord* oldHead)
+{
+    for (LogRecord* record = session->records; record && record != oldHead; record = record->next) {
+        IndexEntry* entry = (IndexEntry*)malloc(sizeof(IndexEntry));
+        if (!entry) return INSTALL_NO_MEMORY;
+        unsigned chain = RecordHash(record->text) % RECORD_HASH_SIZE;
+        entry->record = record;
+        entry->next = session->index[chain];
+        session->index[chain] = entry;
+    }
+    return INSTALL_OK;
+}
+
+// Puts the node at the front of the record list and of its hash chain.
+static int AddRecord(InstallSession* session, LogRecord* record)
+{
+    record->next = session->records;
+    session->records = record;
+    return IndexNewRecords(session, record->next);
+}
+
+// ---- log file on disk ----
+
+// Creates a new type-2 log holding only its signature; 10 when it cannot be created.
+static int CreateLogFile(InstallSession* session)
+{
+    HANDLE file = CreateFileA(session->logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return INSTALL_CANNOT_WRITE;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, LogSignatureOfType(LOG_TYPE_SCRAMBLED), LOG_SIGNATURE_LENGTH, &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != LOG_SIGNATURE_LENGTH) return INSTALL_CANNOT_WRITE;
+    session->logType = LOG_TYPE_SCRAMBLED;
+    return INSTALL_OK;
+}
+
+// A new log: its folder chain and the file itself are recorded first, then the file is made
+// and the records gathered so far are written to it.
+static int CreateNewLog(InstallSession* session)
+{
+    char folder[MAX_PATH];
+    strcpy(folder, session->logPath);
+    *FindFolderEnd(folder, 0) = 0;
+    if (TestPathAccess(folder, 1) != ACCESS_FREE || TestPathAccess(session->logPath, 0) != ACCESS_FREE)
+        return INSTALL_CANNOT_WRITE;
+
+    CopyContext context;
+    InitCopyContext(&context, session);
+    // A log directly in a drive root has no folder to create or record.
+    if (folder[0] && !IsDriveRoot(folder)) {
+        int status = CreateFolderPath(&context, folder, INSTALL_SHARED, 1);
+        if (status != INSTALL_OK) return status;
+    }
+    InstallItem(&context, "", session->logPath, 0);
+
+    int status = CreateLogFile(session);
+    if (status != INSTALL_OK) return status;
+    FlushLogRecords(session);
+    // The file now holds these records; they are read back with the rest of it.
+    ReleaseRecords(session);
+    return INSTALL_OK;
+}
+
+static int StatusOfOpenError(DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return INSTALL_NOT_FOUND;
+    if (error == ERROR_SHARING_VIOLATION) return INSTALL_LOG_IN_USE;
+    return INSTALL_SYSTEM_ERROR;
+}
+
+static int OpenExistingLog(InstallSession* session)
+{
+    session->file = CreateFileA(session->logPath, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (session->file == INVALID_HANDLE_VALUE) return StatusOfOpenError(GetLastError());
+
+    session->logType = ReadLogType(session->file);
+    if (session->logType == LOG_TYPE_NONE) return INSTALL_NOT_A_LOG;
+
+    unsigned read = 0;
+    char* body = ReadLogBody(session->file, session->logType, LOG_SIGNATURE_LENGTH, &read);
+    if (!body) return INSTALL_NO_MEMORY;
+    session->readPosition = LOG_SIGNATURE_LENGTH + read;
+    LogRecord* oldHead = session->records;
+    int status = ParseLogBody(body, &session->records);
+    if (status == INSTALL_OK) status = IndexNewRecords(session, oldHead);
+    free(body);
+    return status;
+}
+
+// The full log path: a path with a colon as it is, any other below the current directory.
+// 0 when the result does not fit.
+static int ResolveLogPath(const char* path, char* out)
+{
+    out[0] = 0;
+    if (!path) return 1;
+    int hasColon = 0;
+    for (const char* p = path; *p; p = NextChar(p))
+        if (*p == ':') hasColon = 1;
+    if (hasColon) {
+        if (strlen(path) >= MAX_PATH) return 0;
+        strcpy(out, path);
+        return 1;
+    }
+    char current[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(MAX_PATH, current);
+    if (n == 0 || n >= MAX_PATH) return 0;
+    *FindTrailingSeparators(current) = 0;
+    if (strlen(current) + 1 + strlen(path) >= MAX_PATH) return 0;
+    sprintf(out, "%s\\%s", current, path);
+    return 1;
+}
+
+// ---- interface ----
+
+InstallSession* OpenInstallLog(const char* logPath, int* status)
+{
+    int dummy;
+    if (!status) status = &dummy;
+    *status = INSTALL_OK;
+
+    InstallSession* session = (InstallSession*)calloc(1, sizeof(InstallSession));
+    if (!session) {
+        *status = INSTALL_NO_MEMORY;
+        return nullptr;
+    }
+    session->file = INVALID_HANDLE_VALUE;
+    if (!ResolveLogPath(logPath, session->logPath)) {
+        free(session);
+        *status = INSTALL_NOT_FOUND;
+        return nullptr;
+    }
+    DWORD n = GetCurrentDirectoryA(MAX_PATH, session->sourceFolder);
+    if (n == 0 || n >= MAX_PATH) session->sourceFolder[0] = 0;
+    *FindTrailingSeparators(session->sourceFolder) = 0;
+    strcpy(session->destFolder, kDefaultDestFolder);
+    session->real = 1;
+
+    if (!session->logPath[0]) return session;
+
+    int result = INSTALL_OK;
+    if (!FileExists(session->logPath)) result = CreateNewLog(session);
+    if (result == INSTALL_OK) result = OpenExistingLog(session);
+    if (result != INSTALL_OK) {
+        ReleaseSession(session);
+        *status = result;
+        return nullptr;
+    }
+    return session;
+}
+
+int CloseInstallLog(InstallSession* session)
+{
+    if (!session) return INSTALL_NO_SESSION;
+    ReleaseSession(session);
+    return INSTALL_OK;
+}
+
+int SetInstallOption(InstallSession* session, int option, const void* value)
+{
+    if (!session) return INSTALL_NO_SESSION;
+    switch (option) {
+    case INSTALL_OPT_SOURCE:
+    case INSTALL_OPT_DEST: {
+        const char* text = value ? (const char*)value : "";
+        // A folder that does not fit is refused rather than cut short.
+        if (strlen(text) >= MAX_PATH) return INSTALL_BAD_OPTION;
+        char* folder = option == INSTALL_OPT_SOURCE ? session->sourceFolder : session->destFolder;
+        strcpy(folder, text);
+        *FindTrailingSeparators(folder) = 0;
+        return INSTALL_OK;
+    }
+    case INSTALL_OPT_REAL:
+        session->real = (int)(intptr_t)value;
+        return INSTALL_OK;
+    case INSTALL_OPT_CALLBACK:
+        session->callback = (InstallCallback)value;
+        return INSTALL_OK;
+    case INSTALL_OPT_USERDATA:
+        session->userData = const_cast<void*>(value);
+        return INSTALL_OK;
+    }
+    return INSTALL_BAD_OPTION;
+}
+
+void* GetInstallOption(InstallSession* session, int option)
+{
+    if (!session) return (void*)(intptr_t)INSTALL_NO_SESSION;
+    switch (option) {
+    case INSTALL_OPT_SOURCE: return session->sourceFolder;
+    case INSTALL_OPT_DEST: return session->destFolder;
+    case INSTALL_OPT_REAL: return (void*)(intptr_t)session->real;
+    case INSTALL_OPT_CALLBACK: return (void*)session->callback;
+    case INSTALL_OPT_USERDATA: return session->userData;
+    }
+    return nullptr;
+}
+
+// Takes in the records that other programs appended since the last read.
+static void ReadAppendedRecords(InstallSession* session)
+{
+    if (session->file == INVALID_HANDLE_VALUE) return;
+    DWORD size = GetFileSize(session->file, nullptr);
+    if (size == 0xFFFFFFFF || size <= session->readPosition) return;
+    unsigned read = 0;
+    char* tail = ReadLogBody(session->file, session->logType, session->readPosition, &read);
+    if (!tail) return;
+    // Unlike the opening, a line that cannot be allocated here is passed over.
+    for (const char* line = tail; line; line = NextLine(line)) {
+        LogRecord* record = ParseLogLine(line, nullptr);
+        if (record) AddRecord(session, record);
+    }
+    session->readPosition += read;
+    free(tail);
+}
+
+int IsRecordLogged(InstallSession* session, const char* text)
+{
+    if (!session || !text) return 0;
+    ReadAppendedRecords(session);
+
+    size_t length = strlen(text) + 1;
+    char* normal = (char*)malloc(length);
+    if (normal) {
+        memcpy(normal, text, length);
+        NormaliseRecord(&normal);
+    }
+    const char* key = normal ? normal : text;
+    int found = 0;
+    for (IndexEntry* entry = session->index[RecordHash(key) % RECORD_HASH_SIZE]; entry; entry = entry->next) {
+        if (SameRecord(entry->record->text, key)) {
+            found = 1;
+            break;
+        }
+    }
+    FreeIfNotNull(normal);
+    return found;
+}
+
+int AppendLogRecord(InstallSession* session, const char* text)
+{
+    if (!session) return INSTALL_NO_SESSION;
+    int status = 0;
+    LogRecord* record = ParseLogLine(text, &status);
+    if (status) return status;
+    if (!record) return INSTALL_OK;   // a blank line is no record
+    status = AddRecord(session, record);
+    if (status) return status;
+
+    if (session->file == INVALID_HANDLE_VALUE) return INSTALL_OK;
+    status = AppendRecordToFile(session->logPath, session->logType, record->text);
+    if (status) return status;
+    DWORD size = GetFileSize(session->file, nullptr);
+    if (size != 0xFFFFFFFF) session->readPosition = size;
+    return INSTALL_OK;
+}
+
+// Raises (or starts) the SharedDLLs reference count of the item; the value is named by the
+// path exactly as the caller gave it.
+static void TakeSharedReference(const char* path, int existed)
+{
+    HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, kSharedDllsKey, nullptr);
+    if (!key) return;
+    DWORD count = 1;
+    if (existed) {
+        unsigned size = 0;
+        void* value = RegReadValue(key, path, nullptr, &size);
+        if (value) {
+            DWORD old = 0;
+            memcpy(&old, value, size < 4 ? size : 4);
+            count = old + 1;
+            free(value);
+        } else {
+            count = 2;   // the earlier owner never counted, and this installation
+        }
+    }
+    RegWriteValue(key, path, REG_DWORD, &count, sizeof count);
+    RegCloseKey(key);
+}
+
+void LogInstalledItem(InstallSession* session, const char* path, int shared, int existed)
+{
+    if (!session || !path || !session->real) return;
+    // An item that was there before and is not shared stays when the installation is removed.
+    if (existed && !shared) return;
+    // A record's path must fit the log's 260-byte path buffers.
+    if (strlen(path) >= MAX_PATH) return;
+
+    char escaped[LOG_ESCAPED_CAPACITY];
+    strcpy(escaped, path);
+    if (!EscapeText(escaped)) return;
+    char stamp[17];
+    MakeTimestamp(stamp);
+    char record[sizeof escaped + 32];
+    snprintf(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
+
+    // One record and one reference per item and session.
+    if (IsRecordLogged(session, record)) return;
+    AppendLogRecord(session, record);
+    if (shared) TakeSharedReference(path, existed);
+}
+
+void FlushLogRecords(InstallSession* session)
+{
+    if (!session || !session->logPath[0]) return;
+    unsigned count = 0;
+    for (LogRecord* r = session->records; r; r = r->next) ++count;
+    if (!count) return;
+    LogRecord** order = (LogRecord**)malloc(count * sizeof(LogRecord*));
+    if (order) {
+        unsigned i = count;
+        for (LogRecord* r = session->records; r; r = r->next) order[--i] = r;
+        for (i = 0; i < count; ++i) AppendRecordToFile(session->logPath, session->logType, order[i]->text);
+        free(order);
+        return;
+    }
+    // No room for the order: walk the list once for every record, oldest first.
+    for (unsigned k = count; k > 0; --k) {
+        LogRecord* r = session->records;
+        for (unsigned step = 1; step < k; ++step) r = r->next;
+        AppendRecordToFile(session->logPath, session->logType, r->text);
+    }
+}
