@@ -1,2 +1,96 @@
+// The uninstall launcher. It lives inside the game's folder, so it cannot remove the game
+// itself: it writes the remover it carries and the remover's string table to temporary files,
+// starts that remover with both paths and the install log's path, and ends at once, leaving
+// nothing of the game's folder open. It shows nothing and always ends with exit code 0.
 #include <windows.h>
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include <stdlib.h>
+#include <string.h>
+
+#include "paths.h"
+#include "process.h"
+#include "restart.h"
+
+static const char kStringsName[] = "\\strings.dat";
+
+// The command line after the program name and the blanks that separate it: the install
+// log's path, passed on unchanged. Quotes, blanks and tabs are never trail bytes of a
+// double-byte character, so a plain byte scan is safe here.
+static const char* ReceivedArguments()
+{
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') ++p;
+        if (*p == '"') ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// "strings.dat" in the folder of the running program; 0 when the program's path is unknown.
+static int StringsFileBesideProgram(char* path)
+{
+    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    path[length] = '\0';
+    char* separator = FindLastSeparator(path);
+    if (!separator) return 0;
+    strcpy(separator, kStringsName);
+    return 1;
+}
+
+// " /s:\"<strings copy>\"" (only with a strings copy) and " /u:\"<log path>\"", as a heap text
+// sized to fit, since the log path that arrives is not limited in length.
+static char* BuildArguments(const char* stringsCopy, const char* logPath)
+{
+    static const char kStrings[] = " /s:\"";
+    static const char kLog[] = " /u:\"";
+    size_t size = strlen(kLog) + strlen(logPath) + 2;
+    if (stringsCopy) size += strlen(kStrings) + strlen(stringsCopy) + 1;
+    char* text = (char*)malloc(size);
+    if (!text) return NULL;
+    text[0] = '\0';
+    if (stringsCopy) {
+        strcat(text, kStrings);
+        strcat(text, stringsCopy);
+        strcat(text, "\"");
+    }
+    strcat(text, kLog);
+    strcat(text, logPath);
+    strcat(text, "\"");
+    return text;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    char stringsPath[MAX_PATH + sizeof kStringsName];
+    char* stringsCopy = NULL;
+    if (StringsFileBesideProgram(stringsPath) && FileExists(stringsPath)) stringsCopy = MakeTempName(NULL, "dat");
+
+    char* removerCopy = MakeTempName(NULL, "exe");
+    if (!removerCopy) {
+        FreeIfNotNull(stringsCopy);
+        return 0;
+    }
+
+    char* arguments = BuildArguments(stringsCopy, ReceivedArguments());
+    HANDLE remover = NULL;
+    if (arguments) {
+        WriteResourceToFile("EXECUTABLE", "UNINSTALLER", removerCopy);
+        if (stringsCopy) CopyFileA(stringsPath, stringsCopy, FALSE);
+        remover = StartProgram(removerCopy, arguments);
+    }
+    if (remover) {
+        CloseHandle(remover);   // never waited on: the remover outlives this program
+    } else {
+        DeleteFileA(removerCopy);
+        if (stringsCopy) DeleteFileA(stringsCopy);
+    }
+
+    free(arguments);
+    FreeIfNotNull(removerCopy);
+    FreeIfNotNull(stringsCopy);
+    return 0;
+}

@@ -1,0 +1,353 @@
+// Start-menu entries: program group folder, shell links, Internet shortcuts, open commands
+// and menu order prefixes.
+#include "shortcuts.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "install_files.h"
+#include "path_access.h"
+#include "paths.h"
+#include "registry.h"
+
+// Joins folder, one backslash, name and suffix into a MAX_PATH buffer; 0 (and an empty
+// buffer) when the result would not fit.
+static int JoinPath(char* out, const char* folder, const char* name, const char* suffix)
+{
+    size_t f = strlen(folder), n = strlen(name), s = strlen(suffix);
+    out[0] = '\0';
+    if (f + 1 + n + s >= MAX_PATH) return 0;
+    memcpy(out, folder, f);
+    out[f] = '\\';
+    memcpy(out + f + 1, name, n);
+    memcpy(out + f + 1 + n, suffix, s + 1);
+    return 1;
+}
+
+// A path without a root is taken in the session's destination folder.
+static int ResolveInDestination(InstallSession* session, const char* path, char* out)
+{
+    if (FindRootEnd(path)) {
+        if (strlen(path) >= MAX_PATH) return 0;
+        strcpy(out, path);
+        return 1;
+    }
+    return JoinPath(out, session->destFolder, path, "");
+}
+
+// The Programs folder of the Start menu. Asked through the item-list calls, which every
+// shell has (the direct path calls came later); the item list belongs to the shell allocator.
+static int GetProgramsFolder(char* out)
+{
+    LPITEMIDLIST list = NULL;
+    int ok = 0;
+    out[0] = '\0';
+    if (SUCCEEDED(SHGetSpecialFolderLocation(NULL, CSIDL_PROGRAMS, &list)) && list) {
+        ok = SHGetPathFromIDListA(list, out) && out[0];
+        IMalloc* shellMalloc = NULL;
+        if (SUCCEEDED(SHGetMalloc(&shellMalloc)) && shellMalloc) {
+            shellMalloc->Free(list);
+            shellMalloc->Release();
+        }
+    }
+    return ok;
+}
+
+char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int flags)
+{
+    static char groupFolder[MAX_PATH];
+    if (!session || !groupName) return NULL;
+    char programs[MAX_PATH];
+    char path[MAX_PATH];
+    if (!GetProgramsFolder(programs) || !JoinPath(path, programs, groupName, "")) return NULL;
+    strcpy(groupFolder, path);
+
+    CopyContext context;
+    InitCopyContext(&context, session);
+    CreateFolderPath(&context, groupFolder, flags, 0);
+    ReportStepComplete(&context);
+    return groupFolder;
+}
+
+// The target's folder: up to its last backslash, which stays when it is the path's first
+// backslash (C:\game.exe works in C:\).
+static void TargetFolder(const char* target, char* out)
+{
+    strcpy(out, target);
+    char* last = FindLastSeparator(out);
+    if (!last) {
+        out[0] = '\0';
+        return;
+    }
+    char* first = out;
+    while (*first && *first != '\\') first = NextChar(first);
+    if (first == last) last[1] = '\0';
+    else *last = '\0';
+}
+
+int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
+                    const char* iconPath, int iconIndex)
+{
+    if (!target || !linkPath || strlen(target) >= MAX_PATH) return 0;
+    if (FAILED(CoInitialize(NULL))) return 0;
+    IShellLinkA* link = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
+        return 0;
+
+    link->SetPath(target);
+    link->SetDescription("");
+    if (iconPath) link->SetIconLocation(iconPath, iconIndex);
+    if (workingFolder) {
+        link->SetWorkingDirectory(workingFolder);
+    } else {
+        char folder[MAX_PATH];
+        TargetFolder(target, folder);
+        link->SetWorkingDirectory(folder);
+    }
+    if (arguments) link->SetArguments(arguments);
+
+    int saved = 0;
+    IPersistFile* file = NULL;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) && file) {
+        WCHAR widePath[MAX_PATH];
+        if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH) > 0)
+            saved = SUCCEEDED(file->Save(widePath, TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+int CreateShortcut(InstallSession* session, const char* target, const char* linkPath, const char* arguments,
+                   const char* workingFolder, const char* iconPath, int iconIndex, int flags)
+{
+    if (!session) return INSTALL_NO_SESSION;
+    if (!target) return INSTALL_OK;
+    if (!linkPath) return INSTALL_NOT_FOUND;
+
+    CopyContext context;
+    InitCopyContext(&context, session);
+    char fullTarget[MAX_PATH], fullFolder[MAX_PATH], fullIcon[MAX_PATH];
+    int status;
+    if (!ResolveInDestination(session, target, fullTarget) ||
+        (workingFolder && !ResolveInDestination(session, workingFolder, fullFolder)) ||
+        (iconPath && !ResolveInDestination(session, iconPath, fullIcon)) ||
+        TestPathAccess(linkPath, 0) == ACCESS_DENIED) {
+        status = INSTALL_CANNOT_WRITE;
+    } else if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
+                                                 iconPath ? fullIcon : NULL, iconIndex)) {
+        status = INSTALL_CANNOT_WRITE;
+    } else {
+        status = InstallItem(&context, "", linkPath, flags);
+    }
+    ReportStepComplete(&context);
+    return status;
+}
+
+void AddGroupShortcut(InstallSession* session, const char* groupName, const char* entryName, const char* target,
+                      const char* arguments, const char* iconPath, int iconIndex)
+{
+    if (!groupName || !*groupName || !entryName || !*entryName || !target || !*target) return;
+    char* folder = GetProgramGroupFolder(session, groupName, 0);
+    char linkPath[MAX_PATH];
+    if (!folder || !JoinPath(linkPath, folder, entryName, ".lnk")) return;
+    CreateShortcut(session, target, linkPath, arguments, NULL, iconPath, iconIndex, 0);
+}
+
+void AddGroupUrl(InstallSession* session, const char* groupName, const char* entryName, const char* webAddress)
+{
+    if (!session || !entryName || !*entryName || !webAddress || !*webAddress) return;
+    char* folder = GetProgramGroupFolder(session, groupName, 0);
+    char urlPath[MAX_PATH];
+    if (!folder || !JoinPath(urlPath, folder, entryName, ".url")) return;
+    if (session->real) WritePrivateProfileStringA("InternetShortcut", "URL", webAddress, urlPath);
+    InstallFiles(session, NULL, urlPath, 0);
+}
+
+// --- Open commands ----------------------------------------------------------------------
+
+// A registry text value as a NUL-terminated copy (cut to the buffer); 0 when missing or empty.
+static int TakeText(void* block, unsigned size, char* out, unsigned capacity)
+{
+    if (!block) return 0;
+    unsigned n = size < capacity ? size : capacity - 1;
+    memcpy(out, block, n);
+    out[n] = '\0';
+    FreeIfNotNull(block);
+    return out[0] != '\0';
+}
+
+static int ReadDefaultText(HKEY key, const char* subKey, char* out, unsigned capacity)
+{
+    unsigned type = 0, size = 0;
+    void* block = subKey ? RegReadKeyValue(key, subKey, NULL, &type, &size) : RegReadValue(key, NULL, &type, &size);
+    return TakeText(block, size, out, capacity);
+}
+
+static int EqualIgnoringAsciiCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char x = (*a >= 'A' && *a <= 'Z') ? (char)(*a + 32) : *a;
+        char y = (*b >= 'A' && *b <= 'Z') ? (char)(*b + 32) : *b;
+        if (x != y) return 0;
+        if (!x) return 1;
+    }
+}
+
+// The verb that opens: "open", else the shell key's default verb, else the first listed verb
+// other than "printto" that can be opened.
+static HKEY OpenVerbKey(HKEY shell)
+{
+    HKEY verb = RegOpenKeyFull(shell, "open");
+    if (verb) return verb;
+    char name[MAX_PATH];
+    if (ReadDefaultText(shell, NULL, name, sizeof name)) {
+        verb = RegOpenKeyFull(shell, name);
+        if (verb) return verb;
+    }
+    for (unsigned i = 0;; ++i) {
+        char* sub = RegEnumSubKey(shell, i);
+        if (!sub) return NULL;
+        if (!EqualIgnoringAsciiCase(sub, "printto")) verb = RegOpenKeyFull(shell, sub);
+        FreeIfNotNull(sub);
+        if (verb) return verb;
+    }
+}
+
+// Copies the program part of a command: the quoted path without its quotes, or the text
+// before the first space. Quotes and spaces are never trail bytes, so the cut is safe; the
+// copy never splits a double-byte character at the buffer's end.
+static void TakeProgram(const char* command, char* buffer)
+{
+    char stop = ' ';
+    if (*command == '"') {
+        stop = '"';
+        ++command;
+    }
+    char* out = buffer;
+    const char* p = command;
+    while (*p && *p != stop) {
+        const char* next = NextChar(p);
+        if ((size_t)(out - buffer) + (size_t)(next - p) > MAX_PATH - 1) break;
+        while (p < next) *out++ = *p++;
+    }
+    *out = '\0';
+}
+
+int FindOpenCommand(const char* extension, char* buffer)
+{
+    if (!extension || !buffer) return 0;
+    buffer[0] = '\0';
+    char className[MAX_PATH];
+    char shellName[MAX_PATH + 8];
+    if (!ReadDefaultText(HKEY_CLASSES_ROOT, extension, className, sizeof className)) return 0;
+    strcpy(shellName, className);
+    strcat(shellName, "\\shell");
+    HKEY shell = RegOpenKeyFull(HKEY_CLASSES_ROOT, shellName);
+    if (!shell) return 0;
+    HKEY verb = OpenVerbKey(shell);
+    RegCloseKey(shell);
+    if (!verb) return 0;
+
+    unsigned type = 0, size = 0;
+    void* block = RegReadKeyValue(verb, "command", NULL, &type, &size);
+    RegCloseKey(verb);
+    if (!block) return 0;
+    char* command = (char*)malloc(size + 1);
+    if (command) {
+        memcpy(command, block, size);
+        command[size] = '\0';
+        TakeProgram(command, buffer);
+        free(command);
+    }
+    FreeIfNotNull(block);
+    return buffer[0] != '\0';
+}
+
+// --- Menu order ---------------------------------------------------------------------------
+
+static char* CopyText(const char* text)
+{
+    size_t n = strlen(text) + 1;
+    char* copy = (char*)malloc(n);
+    if (copy) memcpy(copy, text, n);
+    return copy;
+}
+
+static int HasLeadBytes()
+{
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && (info.LeadByte[0] || info.LeadByte[1]);
+}
+
+static int IsWindows98()
+{
+    OSVERSIONINFOA version;
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+           version.dwMinorVersion >= 10;
+}
+
+static int CompareIgnoringCase(const char* a, int lengthA, const char* b, int lengthB)
+{
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, lengthA, b, lengthB) - CSTR_EQUAL;
+}
+
+int CompareMenuNames(const char* a, const char* b)
+{
+    if (!a || !b) return 0;
+    int lengthA = (int)strlen(a), lengthB = (int)strlen(b);
+    if (!IsWindows98()) return CompareIgnoringCase(a, lengthA, b, lengthB);
+    // Windows 98 lists a name after every longer name that starts with it.
+    int shorter = lengthA < lengthB ? lengthA : lengthB;
+    int result = CompareIgnoringCase(a, shorter, b, shorter);
+    return result ? result : lengthB - lengthA;
+}
+
+// The name with w prefix characters in front: the binary digits of the group, most
+// significant first, 0xA0 (no-break space) for 1 and a space for 0.
+static char* PrefixedName(const char* name, unsigned group, int w)
+{
+    size_t n = strlen(name) + 1;
+    char* text = (char*)malloc(w + n);
+    if (!text) return NULL;
+    for (int i = 0; i < w; ++i) text[i] = (group >> (w - 1 - i)) & 1 ? (char)0xA0 : ' ';
+    memcpy(text + w, name, n);
+    return text;
+}
+
+void OrderMenuNames(char** names)
+{
+    int count = 0;
+    for (; names[count]; ++count) {
+        char* copy = CopyText(names[count]);
+        names[count] = copy;
+        if (!copy) break;
+    }
+    if (count == 0 || HasLeadBytes()) return;
+
+    int m = 0;
+    while (m < count && names[m] && names[m][0]) ++m;
+    if (m < 2) return;
+
+    // A new group starts wherever the menu would sort a name before the one above it.
+    unsigned group = 0;
+    for (int i = 1; i < m; ++i)
+        if (CompareMenuNames(names[i - 1], names[i]) > 0) ++group;
+    int w = 0;
+    for (unsigned g = group; g; g >>= 1) ++w;
+    if (w == 0) return;
+
+    // From the last name up, so that each comparison still sees the two names unprefixed.
+    for (int i = m - 1; i >= 0; --i) {
+        unsigned g = group;
+        if (i > 0 && CompareMenuNames(names[i - 1], names[i]) > 0) --group;
+        char* prefixed = PrefixedName(names[i], g, w);
+        if (!prefixed) continue;
+        free(names[i]);
+        names[i] = prefixed;
+    }
+}

@@ -1,0 +1,333 @@
+// Program group folders, shell links and Internet shortcuts, written for real into the Start
+// menu of the test prefix and recorded in a real install log.
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <stdint.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "install_files.h"
+#include "install_log.h"
+#include "install_session.h"
+#include "shortcuts.h"
+#include "test_util.h"
+
+namespace {
+
+std::string ProgramsFolder()
+{
+    LPITEMIDLIST list = nullptr;
+    char path[MAX_PATH] = "";
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list))) {
+        SHGetPathFromIDListA(list, path);
+        CoTaskMemFree(list);
+    }
+    return path;
+}
+
+struct LinkInfo {
+    bool loaded = false;
+    std::string target, workingFolder, arguments, description, icon;
+    int iconIndex = -1;
+};
+
+LinkInfo ReadLink(const std::string& path)
+{
+    LinkInfo info;
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
+        return info;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+            char text[1024];
+            info.loaded = true;
+            if (SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH))) info.target = text;
+            if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) info.workingFolder = text;
+            if (SUCCEEDED(link->GetArguments(text, sizeof text))) info.arguments = text;
+            if (SUCCEEDED(link->GetDescription(text, sizeof text))) info.description = text;
+            int index = -1;
+            if (SUCCEEDED(link->GetIconLocation(text, sizeof text, &index))) {
+                info.icon = text;
+                info.iconIndex = index;
+            }
+        }
+        file->Release();
+    }
+    link->Release();
+    return info;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+    return s;
+}
+
+// The paths of the session's "delete:" records, oldest first, as stored (lower case).
+std::vector<std::string> DeletedPaths(InstallSession* session)
+{
+    std::vector<std::string> paths;
+    for (LogRecord* r = session->records; r; r = r->next) {
+        char *start, *end;
+        if (RecordKind(r->text) != RECORD_DELETE || !QuotedArgument(r->text, 4, &start, &end)) continue;
+        std::vector<char> path(start, end);
+        path.resize(520, '\0');
+        UnescapeText(path.data());
+        paths.insert(paths.begin(), path.data());
+    }
+    return paths;
+}
+
+bool IsRecorded(InstallSession* session, const std::string& path)
+{
+    for (const std::string& p : DeletedPaths(session))
+        if (p == Lower(path)) return true;
+    return false;
+}
+
+struct Reports {
+    int stepComplete = 0;
+    unsigned stepBytes = 0;
+};
+
+void CountReports(InstallProgress* progress, void* userData)
+{
+    Reports* reports = (Reports*)userData;
+    if (progress->stepComplete) {
+        ++reports->stepComplete;
+        reports->stepBytes += progress->stepBytes;
+    }
+}
+
+// A session with a new log in the fixture folder, installing into <folder>\dest.
+struct Fixture {
+    std::string folder, dest, logPath, programs;
+    InstallSession* session = nullptr;
+    Reports reports;
+
+    explicit Fixture(const std::string& name)
+    {
+        folder = testutil::FreshDir(name);
+        dest = folder + "\\dest";
+        CreateDirectoryA(dest.c_str(), nullptr);
+        logPath = folder + "\\log\\test.log";
+        programs = ProgramsFolder();
+        REQUIRE_FALSE(programs.empty());
+        int status = -1;
+        session = OpenInstallLog(logPath.c_str(), &status);
+        REQUIRE(session != nullptr);
+        REQUIRE(status == 0);
+        SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
+        SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)&CountReports);
+        SetInstallOption(session, INSTALL_OPT_USERDATA, &reports);
+    }
+    ~Fixture()
+    {
+        if (session) CloseInstallLog(session);
+    }
+    std::string Group(const std::string& group)
+    {
+        std::string g = programs + "\\" + group;
+        testutil::RemoveTree(g);
+        return g;
+    }
+};
+
+}  // namespace
+
+TEST_CASE("group shortcuts are shell links in the program group, recorded in the log")
+{
+    Fixture f("shortcuts_links");
+    std::string group = f.Group("GI Links Test");
+    testutil::WriteFile(f.dest + "\\game.exe", "MZ");
+    CreateDirectoryA((f.dest + "\\help").c_str(), nullptr);
+    testutil::WriteFile(f.dest + "\\help\\manual.txt", "help");
+    testutil::WriteFile("C:\\game.exe", "MZ");
+
+    AddGroupShortcut(f.session, "GI Links Test", "Play", "game.exe", "-window", "game.ico", 2);
+    AddGroupShortcut(f.session, "GI Links Test", "Root Game", "C:\\game.exe", nullptr, nullptr, 0);
+    AddGroupShortcut(f.session, "GI Links Test", "Help", "help\\manual.txt", "", nullptr, 0);
+    CHECK(f.reports.stepComplete == 6);   // the group folder and the link, for each entry
+
+    REQUIRE(testutil::IsFolder(group));
+    struct Expected {
+        const char* entry;
+        std::string target, workingFolder, arguments, icon;
+        int iconIndex;
+    };
+    const std::vector<Expected> expected = {
+        {"Play", f.dest + "\\game.exe", f.dest, "-window", f.dest + "\\game.ico", 2},
+        {"Root Game", "C:\\game.exe", "C:\\", "", "", 0},
+        {"Help", f.dest + "\\help\\manual.txt", f.dest + "\\help", "", "", 0},
+    };
+    for (const Expected& e : expected) {
+        CAPTURE(e.entry);
+        std::string linkPath = group + "\\" + e.entry + ".lnk";
+        LinkInfo link = ReadLink(linkPath);
+        REQUIRE(link.loaded);
+        CHECK(Lower(link.target) == Lower(e.target));
+        CHECK(Lower(link.workingFolder) == Lower(e.workingFolder));
+        CHECK(link.arguments == e.arguments);
+        CHECK(link.description == "");
+        CHECK(Lower(link.icon) == Lower(e.icon));
+        if (!e.icon.empty()) CHECK(link.iconIndex == e.iconIndex);
+        CHECK(IsRecorded(f.session, linkPath));
+    }
+    CHECK(IsRecorded(f.session, group));
+
+    // The records reached the log file: a new session reads them back, group before links.
+    CloseInstallLog(f.session);
+    f.session = nullptr;
+    int status = -1;
+    InstallSession* again = OpenInstallLog(f.logPath.c_str(), &status);
+    REQUIRE(again != nullptr);
+    std::vector<std::string> paths = DeletedPaths(again);
+    std::vector<std::string> tail(paths.end() - 4, paths.end());
+    CHECK(tail == std::vector<std::string>{Lower(group), Lower(group + "\\Play.lnk"), Lower(group + "\\Root Game.lnk"),
+                                           Lower(group + "\\Help.lnk")});
+    CloseInstallLog(again);
+
+    testutil::RemoveTree(group);
+    DeleteFileA("C:\\game.exe");
+}
+
+TEST_CASE("an existing program group folder is used but not recorded")
+{
+    Fixture f("shortcuts_existing_group");
+    std::string group = f.Group("GI Existing Group");
+    REQUIRE(CreateDirectoryA(group.c_str(), nullptr));
+    char* folder = GetProgramGroupFolder(f.session, "GI Existing Group", 0);
+    REQUIRE(folder != nullptr);
+    CHECK(Lower(folder) == Lower(group));
+    CHECK_FALSE(IsRecorded(f.session, group));
+    // With the shared flag an existing folder is recorded as well.
+    GetProgramGroupFolder(f.session, "GI Existing Group", INSTALL_SHARED);
+    CHECK(IsRecorded(f.session, group));
+    testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, kSharedDllsKey, folder);
+    testutil::RemoveTree(group);
+}
+
+TEST_CASE("a group path that does not fit in MAX_PATH gives no folder")
+{
+    Fixture f("shortcuts_long_group");
+    std::string longName(MAX_PATH, 'g');
+    CHECK(GetProgramGroupFolder(f.session, longName.c_str(), 0) == nullptr);
+    CHECK(GetProgramGroupFolder(nullptr, "GI Group", 0) == nullptr);
+    CHECK(GetProgramGroupFolder(f.session, nullptr, 0) == nullptr);
+    AddGroupShortcut(f.session, longName.c_str(), "Play", "game.exe", nullptr, nullptr, 0);
+    AddGroupUrl(f.session, longName.c_str(), "Site", "http://www.example.com/");
+    CHECK(f.reports.stepComplete == 0);
+}
+
+TEST_CASE("an Internet shortcut is a profile file with the web address, recorded in the log")
+{
+    Fixture f("shortcuts_url");
+    std::string group = f.Group("GI Url Test");
+    AddGroupUrl(f.session, "GI Url Test", "Example Website", "http://www.example.com/");
+    std::string urlPath = group + "\\Example Website.url";
+    CHECK(testutil::ReadFile(urlPath) == "[InternetShortcut]\r\nURL=http://www.example.com/\r\n");
+    CHECK(IsRecorded(f.session, urlPath));
+    CHECK(IsRecorded(f.session, group));
+    CHECK(f.reports.stepComplete == 2);
+
+    // Missing names or addresses make nothing.
+    AddGroupUrl(f.session, "GI Url Test", "", "http://www.example.com/");
+    AddGroupUrl(f.session, "GI Url Test", "Empty", "");
+    AddGroupUrl(f.session, "GI Url Test", nullptr, "http://www.example.com/");
+    AddGroupUrl(f.session, "GI Url Test", "Null", nullptr);
+    AddGroupUrl(nullptr, "GI Url Test", "No Session", "http://www.example.com/");
+    CHECK(testutil::CountEntries(group) == 1);
+    CHECK(f.reports.stepComplete == 2);
+    testutil::RemoveTree(group);
+}
+
+TEST_CASE("a counting run creates and records nothing")
+{
+    Fixture f("shortcuts_counting");
+    std::string group = f.Group("GI Count Test");
+    size_t before = DeletedPaths(f.session).size();
+    std::string logBefore = testutil::ReadFile(f.logPath);
+    SetInstallOption(f.session, INSTALL_OPT_REAL, (const void*)(intptr_t)0);
+    testutil::WriteFile(f.dest + "\\game.exe", "MZ");
+
+    CHECK(GetProgramGroupFolder(f.session, "GI Count Test", 0) != nullptr);
+    AddGroupShortcut(f.session, "GI Count Test", "Play", "game.exe", "-x", "game.ico", 0);
+    AddGroupUrl(f.session, "GI Count Test", "Site", "http://www.example.com/");
+    CHECK(CreateShortcut(f.session, "game.exe", (f.dest + "\\direct.lnk").c_str(), nullptr, nullptr, nullptr, 0, 0) ==
+          INSTALL_OK);
+
+    CHECK_FALSE(testutil::Exists(group));
+    CHECK_FALSE(testutil::Exists(f.dest + "\\direct.lnk"));
+    CHECK(DeletedPaths(f.session).size() == before);
+    CHECK(testutil::ReadFile(f.logPath) == logBefore);
+    CHECK(f.reports.stepComplete == 6);
+    CHECK(f.reports.stepBytes == 0);   // links and Internet shortcuts take no counted space
+}
+
+TEST_CASE("CreateShortcut statuses and what each records")
+{
+    Fixture f("shortcuts_create");
+    testutil::WriteFile(f.dest + "\\game.exe", "MZ");
+    CreateDirectoryA((f.dest + "\\links").c_str(), nullptr);
+    const std::string links = f.dest + "\\links\\";
+
+    CHECK(CreateShortcut(nullptr, "game.exe", (links + "a.lnk").c_str(), nullptr, nullptr, nullptr, 0, 0) ==
+          INSTALL_NO_SESSION);
+    CHECK(CreateShortcut(f.session, nullptr, (links + "b.lnk").c_str(), nullptr, nullptr, nullptr, 0, 0) == INSTALL_OK);
+    CHECK_FALSE(testutil::Exists(links + "b.lnk"));
+    CHECK_FALSE(IsRecorded(f.session, links + "b.lnk"));
+    CHECK(CreateShortcut(f.session, "game.exe", nullptr, nullptr, nullptr, nullptr, 0, 0) == INSTALL_NOT_FOUND);
+    CHECK(f.reports.stepComplete == 0);
+
+    // The link's folder does not exist: the save fails and nothing is recorded.
+    std::string missing = f.dest + "\\no such folder\\c.lnk";
+    CHECK(CreateShortcut(f.session, "game.exe", missing.c_str(), nullptr, nullptr, nullptr, 0, 0) == INSTALL_CANNOT_WRITE);
+    CHECK_FALSE(testutil::Exists(missing));
+    CHECK_FALSE(IsRecorded(f.session, missing));
+    CHECK(f.reports.stepComplete == 1);
+
+    // A given working folder without a root is taken in the destination; one with a root as given.
+    CHECK(CreateShortcut(f.session, "game.exe", (links + "d.lnk").c_str(), "-d", "saves", nullptr, 0, 0) == INSTALL_OK);
+    CHECK(Lower(ReadLink(links + "d.lnk").workingFolder) == Lower(f.dest + "\\saves"));
+    CHECK(CreateShortcut(f.session, "game.exe", (links + "e.lnk").c_str(), nullptr, "C:\\work", nullptr, 0, 0) == INSTALL_OK);
+    CHECK(Lower(ReadLink(links + "e.lnk").workingFolder) == "c:\\work");
+    CHECK(IsRecorded(f.session, links + "d.lnk"));
+    CHECK(IsRecorded(f.session, links + "e.lnk"));
+
+    // A link that already existed is recorded all the same: the installation wrote it.
+    testutil::WriteFile(links + "f.lnk", "old");
+    CHECK(CreateShortcut(f.session, "game.exe", (links + "f.lnk").c_str(), nullptr, nullptr, nullptr, 0, 0) == INSTALL_OK);
+    CHECK(ReadLink(links + "f.lnk").loaded);
+    CHECK(IsRecorded(f.session, links + "f.lnk"));
+
+    // A target that would not fit in MAX_PATH once taken in the destination.
+    std::string longTarget(MAX_PATH - 5, 't');
+    CHECK(CreateShortcut(f.session, longTarget.c_str(), (links + "g.lnk").c_str(), nullptr, nullptr, nullptr, 0, 0) ==
+          INSTALL_CANNOT_WRITE);
+    CHECK_FALSE(testutil::Exists(links + "g.lnk"));
+}
+
+TEST_CASE("CreateShellLink writes a link that loads back")
+{
+    std::string dir = testutil::FreshDir("shortcuts_shell_link");
+    std::string linkPath = dir + "\\direct.lnk";
+    testutil::WriteFile(dir + "\\tool.exe", "MZ");
+    CHECK(CreateShellLink((dir + "\\tool.exe").c_str(), linkPath.c_str(), "/a /b", nullptr, (dir + "\\tool.exe").c_str(),
+                          1) == 1);
+    LinkInfo link = ReadLink(linkPath);
+    REQUIRE(link.loaded);
+    CHECK(Lower(link.target) == Lower(dir + "\\tool.exe"));
+    CHECK(Lower(link.workingFolder) == Lower(dir));
+    CHECK(link.arguments == "/a /b");
+    CHECK(link.iconIndex == 1);
+    CHECK(CreateShellLink((dir + "\\tool.exe").c_str(), (dir + "\\missing\\x.lnk").c_str(), nullptr, nullptr, nullptr,
+                          0) == 0);
+}
