@@ -1,0 +1,220 @@
+// Temporary names, and replacement or deletion of files in use at the next restart:
+// Windows NT keeps the operation itself (delayed move), Windows 95 and 98 read the
+// [Rename] section of "wininit.ini" at start-up.
+#include "restart.h"
+
+#include "paths.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// How many consecutive numbers MakeTempName tries when names are taken. Names come from a
+// tick count that advances only every 10 to 55 ms, so several calls within one tick must
+// each get a file of their own.
+const int kNameAttempts = 1000;
+const int kRestartFileRetries = 500;
+
+// Copies at most MAX_PATH - 1 bytes; 0 when the text does not fit.
+int CopyPath(char* buffer, const char* text, size_t length)
+{
+    if (length >= MAX_PATH) return 0;
+    memcpy(buffer, text, length);
+    buffer[length] = 0;
+    return 1;
+}
+
+// The folder part of a temporary name: the folder without trailing backslashes, then one
+// backslash unless it is empty.
+int TempFolderPrefix(const char* folder, char* prefix)
+{
+    if (folder) {
+        if (!CopyPath(prefix, folder, strlen(folder))) return 0;
+    } else {
+        DWORD length = GetTempPathA(MAX_PATH, prefix);
+        if (length == 0 || length >= MAX_PATH) return 0;
+    }
+    *FindTrailingSeparators(prefix) = 0;
+    if (*prefix) {
+        size_t length = strlen(prefix);
+        if (length + 1 >= MAX_PATH) return 0;
+        prefix[length] = '\\';
+        prefix[length + 1] = 0;
+    }
+    return 1;
+}
+
+// ".tmp" for none; an extension without a leading dot gets one; "" stays empty.
+int DottedExtension(const char* extension, char* dotted)
+{
+    if (!extension) extension = ".tmp";
+    size_t length = strlen(extension);
+    if (length + 2 >= MAX_PATH) return 0;
+    if (*extension && *extension != '.') {
+        dotted[0] = '.';
+        memcpy(dotted + 1, extension, length + 1);
+    } else {
+        memcpy(dotted, extension, length + 1);
+    }
+    return 1;
+}
+
+// The tick count with its 16-bit halves swapped, so the fast-moving low bits lead the name.
+DWORD TempNumber()
+{
+    DWORD tick = GetTickCount();
+    return (tick << 16) | (tick >> 16);
+}
+
+char* HeapCopy(const char* text)
+{
+    size_t length = strlen(text);
+    char* copy = (char*)malloc(length + 1);
+    if (copy) memcpy(copy, text, length + 1);
+    return copy;
+}
+
+int StartsWithIgnoringAsciiCase(const char* text, const char* prefix, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z') a = (char)(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = (char)(b - 'A' + 'a');
+        if (a != b) return 0;
+        if (!a) return 1;
+    }
+    return 1;
+}
+
+// A temporary name for the new version of a target: in the temporary folder when that is
+// on the target's drive (so that the restart only renames), otherwise beside the target.
+char* MakeTempNameFor(const char* target)
+{
+    char tempFolder[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, tempFolder);
+    if (length >= MAX_PATH) length = 0;
+    tempFolder[length] = 0;
+    const char* rootEnd = FindRootEnd(tempFolder);
+    size_t rootLength = rootEnd ? (size_t)(rootEnd - tempFolder) : 0;
+    if (StartsWithIgnoringAsciiCase(target, tempFolder, rootLength)) return MakeTempName(nullptr, nullptr);
+
+    char folder[MAX_PATH];
+    if (!CopyPath(folder, target, (size_t)(FindFolderEnd(target, 0) - target))) return nullptr;
+    return MakeTempName(folder, "tmp");
+}
+
+int ShortPath(const char* path, char* shortPath)
+{
+    DWORD length = GetShortPathNameA(path, shortPath, MAX_PATH);
+    return length != 0 && length < MAX_PATH;
+}
+
+int RestartFilePath(char* path)
+{
+    char windowsFolder[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windowsFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    *FindTrailingSeparators(windowsFolder) = 0;
+    int written = snprintf(path, MAX_PATH, "%s\\wininit.ini", windowsFolder);
+    return written > 0 && written < MAX_PATH;
+}
+
+// Opens the restart file without sharing, creating it when missing. Another writer holds it
+// only briefly, so a failed open is retried every 2 ms up to 500 times.
+HANDLE OpenRestartFile(const char* path, int* created)
+{
+    for (int attempt = 0; attempt <= kRestartFileRetries; ++attempt) {
+        if (attempt) Sleep(2);
+        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            *created = GetLastError() != ERROR_ALREADY_EXISTS;
+            return file;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+int ScheduleOnNt(const char* temp, const char* target)
+{
+    if (temp) return MoveFileExA(temp, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExA(target, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+// Appends one entry to the [Rename] section of wininit.ini. The entry's text is sized for
+// the header and two paths of MAX_PATH bytes each, so deep folders never overflow it; the
+// file's existing content is never read, the entry simply goes at its end.
+int ScheduleInRestartFile(const char* temp, const char* target)
+{
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes == 0xFFFFFFFF || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+
+    char targetShort[MAX_PATH], tempShort[MAX_PATH], restartFile[MAX_PATH];
+    if (!ShortPath(target, targetShort)) return 0;
+    if (temp && !ShortPath(temp, tempShort)) return 0;
+    if (!RestartFilePath(restartFile)) return 0;
+
+    int created = 0;
+    HANDLE file = OpenRestartFile(restartFile, &created);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+
+    char text[sizeof "[Rename]\r\n=" + 2 * MAX_PATH];
+    const char* header = created ? "[Rename]" : "";
+    int length = temp ? snprintf(text, sizeof text, "%s\r\n%s=%s", header, targetShort, tempShort)
+                      : snprintf(text, sizeof text, "%s\r\nNUL=%s", header, targetShort);
+    DWORD written = 0;
+    int ok = length > 0 && WriteFile(file, text, (DWORD)length, &written, nullptr) && written == (DWORD)length;
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+char* MakeTempName(const char* folder, const char* extension)
+{
+    char prefix[MAX_PATH], dotted[MAX_PATH];
+    if (!TempFolderPrefix(folder, prefix) || !DottedExtension(extension, dotted)) return nullptr;
+
+    DWORD number = TempNumber();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++number) {
+        char name[MAX_PATH];
+        int length = snprintf(name, sizeof name, "%s%08x%s", prefix, (unsigned)number, dotted);
+        if (length <= 0 || length >= MAX_PATH) return nullptr;
+        HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return HeapCopy(name);
+        }
+        // A taken name moves on to the next number; any other failure ends the attempt.
+        if (!FileExists(name)) return nullptr;
+    }
+    return nullptr;
+}
+
+void ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
+{
+    if (!target) return;
+    char* temp = nullptr;
+    if (source) {
+        temp = MakeTempNameFor(target);
+        if (!temp) return;
+        if (!realRun) DeleteFileA(temp);
+        int copied = CopyFileThreaded(source, temp, callback, context, realRun);
+        // An incomplete copy must never replace the target at the restart.
+        if (realRun && !copied) DeleteFileA(temp);
+        if (!realRun || !copied) {
+            free(temp);
+            return;
+        }
+    }
+    if (!realRun) return;
+
+    int scheduled = GetPlatformId() == PLATFORM_NT ? ScheduleOnNt(temp, target) : ScheduleInRestartFile(temp, target);
+    // A copy that nothing will move would stay on disk for good.
+    if (!scheduled && temp) DeleteFileA(temp);
+    FreeIfNotNull(temp);
+}
