@@ -35,5 +35,6 @@ void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callbac
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
 int IsEmptyFolder(const char* path);
 void FreeSharedCounts(SharedCount* table);
-// Copies a path into a MAX_PATH buffer, in long form and lower case.
-void NormalisePath(const char* path, char* out);
+// Copies a path into a MAX_PATH buffer, in long form and lower case. A path that does not fit
+// the buffer gives an empty text and 0; otherwise 1.
+int NormalisePath(const char* path, char* out);

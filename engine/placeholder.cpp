@@ -1,1 +1,0 @@
-#include "install_log.h"

@@ -1,0 +1,236 @@
+// Undo of one install-log record: removal of a recorded file or folder with the shared-file
+// reference counts, and deletion of registry keys and values.
+#include "uninstall_engine.h"
+
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "paths.h"
+#include "registry.h"
+#include "restart.h"
+
+namespace {
+
+const char SHARED_DLLS_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// A heap copy of the quoted argument of field n with its escapes removed, or null.
+char* CopyQuotedArgument(const char* text, int n)
+{
+    char* start;
+    char* end;
+    if (!QuotedArgument(text, n, &start, &end)) return nullptr;
+    size_t length = (size_t)(end - start);
+    char* field = (char*)malloc(length + 1);
+    if (!field) return nullptr;
+    memcpy(field, start, length);
+    field[length] = 0;
+    UnescapeText(field);
+    return field;
+}
+
+// ---- shared counts ----
+
+SharedCount* FindSharedCount(SharedCount* table, const char* path, unsigned hash)
+{
+    for (; table; table = table->next)
+        if (table->hash == hash && _stricmp(table->path, path) == 0) return table;
+    return nullptr;
+}
+
+// The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
+// when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path)
+{
+    unsigned hash = RecordHash(path);
+    SharedCount* entry = FindSharedCount(*table, path, hash);
+    if (entry) return entry;
+    unsigned size = 0;
+    unsigned char* value = (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, &size);
+    unsigned count = 0;
+    if (value && size >= 4) memcpy(&count, value, 4);
+    FreeIfNotNull(value);
+    if (count <= 1) return nullptr;
+    entry = (SharedCount*)malloc(sizeof(SharedCount));
+    if (!entry) return nullptr;
+    strcpy(entry->path, path);
+    entry->count = count;
+    entry->hash = hash;
+    entry->next = *table;
+    *table = entry;
+    return entry;
+}
+
+// Releases this record's reference; 1 when the file stays because others still count on it.
+int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
+{
+    if (entry->count) --entry->count;
+    int kept = entry->count > 0 && FileExists(path);
+    // The detection pass lowers only the pass's count, so that a later record of the same
+    // file in this pass sees what the undo pass would leave.
+    if (!undo) return kept;
+    HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, nullptr);
+    if (key) {
+        if (kept) {
+            DWORD count = entry->count;
+            RegWriteValue(key, path, REG_DWORD, &count, sizeof count);
+        } else {
+            RegDeleteValueA(key, path);
+        }
+        RegCloseKey(key);
+    }
+    return kept;
+}
+
+// ---- files and folders ----
+
+int IsFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int ClassifyPath(const char* path, const SharedCount* entry, int undo)
+{
+    if (!FileExists(path)) return UNDO_MISSING;
+    int status = UNDO_OK;
+    // A file that others still count on is not removed, so whether it is in use does not matter.
+    if (!entry || entry->count == 1) {
+        int writable = TestFileWritable(path);
+        if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
+        else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
+    }
+    // Only the undo pass has removed the folder's recorded contents before it comes to the folder.
+    if (status == UNDO_OK && undo && IsFolder(path) && !IsEmptyFolder(path))
+        status = GetPlatformId() == PLATFORM_NT ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
+    return status;
+}
+
+void RemovePath(const char* path, int status)
+{
+    if (!FileExists(path)) return;
+    int removed = IsFolder(path) ? RemoveDirectoryA(path) : DeleteFileA(path);
+    if (!removed && status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
+}
+
+void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+{
+    char* field = CopyQuotedArgument(text, 4);
+    char path[MAX_PATH];
+    // A path that does not fit the system's path buffers cannot be named to it: passed over.
+    int fits = field && NormalisePath(field, path);
+    FreeIfNotNull(field);
+    if (!fits || !path[0]) return;
+
+    SharedCount* entry = LookUpSharedCount(table, path);
+    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, entry, undo), path, 0 };
+    if (callback) {
+        callback(&info, undo, context);
+        if (info.skip) return;
+    }
+    int kept = entry && ReleaseSharedCount(entry, path, undo);
+    if (undo && !kept) RemovePath(path, info.status);
+}
+
+// ---- registry ----
+
+struct RootKey {
+    const char* name;
+    HKEY key;
+};
+
+const RootKey ROOT_KEYS[] = {
+    { "hkey_classes_root", HKEY_CLASSES_ROOT },
+    { "hkey_current_user", HKEY_CURRENT_USER },
+    { "hkey_local_machine", HKEY_LOCAL_MACHINE },
+    { "hkey_users", HKEY_USERS },
+    { "hkey_current_config", HKEY_CURRENT_CONFIG },
+    { "hkey_dyn_data", HKEY_DYN_DATA },
+};
+
+// The root key named before the first backslash (a leading part of a name selects the first name
+// it begins), with *subKey after that backslash; null for a text without a backslash or a root
+// part that names nothing (an empty part included).
+HKEY FindRootKey(const char* keyText, const char** subKey)
+{
+    const char* p = keyText;
+    while (*p && *p != '\\') p = NextChar(p);
+    if (*p != '\\' || p == keyText) return nullptr;
+    size_t length = (size_t)(p - keyText);
+    for (const RootKey& root : ROOT_KEYS) {
+        if (_strnicmp(keyText, root.name, length) == 0) {
+            *subKey = p + 1;
+            return root.key;
+        }
+    }
+    return nullptr;
+}
+
+int Notify(UndoCallback callback, void* context, int undo)
+{
+    UndoInfo info = { 0, UNDO_OK, nullptr, 0 };
+    if (callback) callback(&info, undo, context);
+    return info.skip == 0;
+}
+
+void UndoRegistry(const char* text, int kind, UndoCallback callback, void* context, int undo)
+{
+    char* keyText = CopyQuotedArgument(text, 4);
+    if (!keyText) return;
+    const char* subKey = nullptr;
+    HKEY root = FindRootKey(keyText, &subKey);
+    if (root && kind == RECORD_REG_DELETE_KEY) {
+        // An empty subkey would name the root key itself, which is never an installed key.
+        if (*subKey && Notify(callback, context, undo) && undo) RegDeleteKeyA(root, subKey);
+    } else if (root) {
+        HKEY key = RegOpenKeyFull(root, subKey);
+        char* valueName = key ? CopyQuotedArgument(text, 5) : nullptr;
+        if (valueName && Notify(callback, context, undo) && undo) RegDeleteValueA(key, valueName);
+        FreeIfNotNull(valueName);
+        if (key) RegCloseKey(key);
+    }
+    free(keyText);
+}
+
+}  // namespace
+
+void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+{
+    if (!text) return;
+    int kind = RecordKind(text);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table);
+    else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
+        UndoRegistry(text, kind, callback, context, undo);
+}
+
+int IsEmptyFolder(const char* path)
+{
+    if (!path || !IsFolder(path)) return 0;
+    char pattern[MAX_PATH + 8];
+    size_t length = (size_t)(FindTrailingSeparators(path) - path);
+    if (length >= MAX_PATH) return 0;
+    memcpy(pattern, path, length);
+    strcpy(pattern + length, "\\*.*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    // A drive root has no "." and "..": finding nothing at all means empty, failing otherwise does not.
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    int empty = 1;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) {
+            empty = 0;
+            break;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return empty;
+}
+
+void FreeSharedCounts(SharedCount* table)
+{
+    while (table) {
+        SharedCount* next = table->next;
+        free(table);
+        table = next;
+    }
+}
