@@ -1,0 +1,258 @@
+#include "string_file.h"
+
+#include <windows.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const unsigned SCRAMBLE_SIZE = 400;
+
+// Formats into an error text buffer; a text that does not fit is cut and still ends with a
+// NUL (the C runtime of old systems leaves a cut text unterminated).
+void FormatText(char* buffer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, STRING_FILE_ERROR_SIZE, format, args);
+    va_end(args);
+    buffer[STRING_FILE_ERROR_SIZE - 1] = 0;
+}
+
+int IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int IsNameChar(char c)
+{
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The first ASCII letter at or after p, looking past the end of the line: a name line
+// without a letter takes its name from further on in the text.
+char* FindFirstLetter(char* p)
+{
+    for (; *p; ++p)
+        if (IsAsciiLetter(*p)) return p;
+    return nullptr;
+}
+
+// A heap copy of a table of pointers into one text buffer, rebased onto another buffer.
+// Unfilled (null) elements stay null.
+char** RebaseTable(char** table, unsigned count, const char* from, char* to)
+{
+    char** copy = static_cast<char**>(calloc(count ? count : 1, sizeof(char*)));
+    if (!copy) return nullptr;
+    for (unsigned i = 0; i < count; ++i)
+        if (table[i]) copy[i] = to + (table[i] - from);
+    return copy;
+}
+
+}  // namespace
+
+CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambleTable)
+    : m_fileSize(0), m_nameCount(0), m_textBuffer(nullptr), m_errorPointer(nullptr),
+      m_nameTable(nullptr), m_valueTable(nullptr)
+{
+    m_errorText[0] = 0;
+    FILE* file = fopen(fileName, "rb");
+    if (!file) {
+        FormatText(m_errorText, "File not found");
+        m_errorPointer = m_errorText;
+        return;
+    }
+    while (fgetc(file) != EOF && m_fileSize < 0xFFFFFFFEu)
+        ++m_fileSize;
+    rewind(file);
+
+    m_textBuffer = static_cast<char*>(malloc(m_fileSize + 1));
+    if (!m_textBuffer) {
+        fclose(file);
+        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
+        m_errorPointer = m_errorText;
+        return;
+    }
+    size_t got = m_fileSize ? fread(m_textBuffer, 1, m_fileSize, file) : 0;
+    fclose(file);
+    if (got < m_fileSize) {
+        FormatText(m_errorText, "Couldn't read strfile data the second time around.");
+        m_errorPointer = m_errorText;
+        return;
+    }
+    m_textBuffer[m_fileSize] = 0;
+    if (scrambleTable)
+        for (unsigned i = 0; i < m_fileSize; ++i)
+            m_textBuffer[i] = (char)(m_textBuffer[i] ^ scrambleTable[i % SCRAMBLE_SIZE]);
+
+    for (char* line = m_textBuffer; line; line = FindNextLine(line))
+        if (IsName(line)) ++m_nameCount;
+    if (m_nameCount == 0) {
+        FormatText(m_errorText, "Error: strings file has no string names.");
+        m_errorPointer = m_errorText;
+        return;
+    }
+
+    // Zero-filled, so that the tables of a parse that stops early hold no stray pointers.
+    m_nameTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
+    m_valueTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
+    if (!m_nameTable || !m_valueTable) {
+        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
+        m_errorPointer = m_errorText;
+        return;
+    }
+
+    unsigned filled = 0;
+    for (char* line = m_textBuffer; line && filled < m_nameCount; line = FindNextLine(line)) {
+        if (!IsName(line)) continue;
+        char* name = FindFirstLetter(line);
+        if (!name) {
+            FormatText(m_errorText, "Error: unspecified name in strings file.");
+            m_errorPointer = m_errorText;
+            return;
+        }
+        char* value = FindNextLine(line);
+        while (value && (IsName(value) || IsCommented(value)))
+            value = FindNextLine(value);
+        if (!value) {
+            TerminateName(name);
+            FormatText(m_errorText, "Error reading string data for the string by the name of %s.", name);
+            m_errorPointer = m_errorText;
+            return;
+        }
+        m_nameTable[filled] = name;
+        m_valueTable[filled] = value;
+        ++filled;
+    }
+
+    for (unsigned i = 0; i < filled; ++i) {
+        TerminateName(m_nameTable[i]);
+        TerminateString(m_valueTable[i]);
+        if (debug) {
+            // The display borrows the error text; it is not an error.
+            FormatText(m_errorText, "'%s' = '%s'", m_nameTable[i], m_valueTable[i]);
+            MessageBoxA(NULL, m_errorText, NULL, MB_OK);
+        }
+    }
+}
+
+CStringFile::~CStringFile()
+{
+    if (m_nameTable) free(m_nameTable);
+    if (m_valueTable) free(m_valueTable);
+    if (m_textBuffer) free(m_textBuffer);
+}
+
+char* CStringFile::GetError()
+{
+    return m_errorPointer;
+}
+
+int CStringFile::MapString(const char* name, char** result)
+{
+    const char* value = nullptr;
+    if (name && m_nameTable && m_valueTable) {
+        for (unsigned i = 0; i < m_nameCount && !value; ++i)
+            if (m_nameTable[i] && strcmp(m_nameTable[i], name) == 0) value = m_valueTable[i];
+    }
+    if (!value) {
+        FormatText(m_errorText, "Error: could not find string %s in the strings file.", name ? name : "");
+        m_errorPointer = m_errorText;
+        return 0;
+    }
+    size_t size = strlen(value) + 1;
+    *result = static_cast<char*>(malloc(size));
+    if (!*result) {
+        FormatText(m_errorText, "Error: could not allocate space for string %s during mapping.", name);
+        m_errorPointer = m_errorText;
+        return 0;
+    }
+    memcpy(*result, value, size);
+    return 1;
+}
+
+CStringFile& CStringFile::operator=(const CStringFile& other)
+{
+    if (this == &other) return *this;
+
+    char* text = nullptr;
+    char** names = nullptr;
+    char** values = nullptr;
+    bool ok = true;
+    if (other.m_textBuffer) {
+        text = static_cast<char*>(malloc(other.m_fileSize + 1));
+        ok = text != nullptr;
+        if (ok) memcpy(text, other.m_textBuffer, other.m_fileSize + 1);
+    }
+    if (ok && other.m_nameTable) {
+        names = RebaseTable(other.m_nameTable, other.m_nameCount, other.m_textBuffer, text);
+        ok = names != nullptr;
+    }
+    if (ok && other.m_valueTable) {
+        values = RebaseTable(other.m_valueTable, other.m_nameCount, other.m_textBuffer, text);
+        ok = values != nullptr;
+    }
+    if (!ok) {
+        // This object keeps what it had; the failure is recorded like any other.
+        free(text);
+        free(names);
+        free(values);
+        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)other.m_fileSize);
+        m_errorPointer = m_errorText;
+        return *this;
+    }
+
+    free(m_nameTable);
+    free(m_valueTable);
+    free(m_textBuffer);
+    m_fileSize = other.m_fileSize;
+    m_nameCount = other.m_nameCount;
+    m_textBuffer = text;
+    m_nameTable = names;
+    m_valueTable = values;
+    memcpy(m_errorText, other.m_errorText, sizeof m_errorText);
+    m_errorPointer = other.m_errorPointer ? m_errorText : nullptr;
+    return *this;
+}
+
+char* CStringFile::FindNextLine(char* position)
+{
+    char* lineFeed = strchr(position, '\n');
+    return lineFeed ? lineFeed + 1 : nullptr;
+}
+
+int CStringFile::IsName(char* line)
+{
+    return line[0] == '#' && line[1] == '#';
+}
+
+int CStringFile::IsCommented(char* line)
+{
+    return line[0] == '/' && line[1] == '/';
+}
+
+void CStringFile::TerminateName(char* name)
+{
+    if (!name) return;
+    while (IsNameChar(*name)) ++name;
+    *name = 0;
+}
+
+void CStringFile::TerminateString(char* value)
+{
+    if (!value) return;
+    if (IsName(value) || IsCommented(value)) {
+        *value = 0;
+        return;
+    }
+    for (char* line = FindNextLine(value); line; line = FindNextLine(line)) {
+        if (IsName(line) || IsCommented(line)) {
+            // Drop the line end before the next name or comment line: "\n", or "\r\n".
+            line[-1] = 0;
+            if (line - 1 > value && line[-2] == '\r') line[-2] = 0;
+            return;
+        }
+    }
+}
