@@ -59,7 +59,8 @@ static int GetProgramsFolder(char* out)
 char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int flags)
 {
     static char groupFolder[MAX_PATH];
-    if (!session || !groupName) return NULL;
+    // An empty group would name the Programs folder itself, with a trailing backslash.
+    if (!session || !groupName || !*groupName) return NULL;
     char programs[MAX_PATH];
     char path[MAX_PATH];
     if (!GetProgramsFolder(programs) || !JoinPath(path, programs, groupName, "")) return NULL;

@@ -7,7 +7,7 @@
 
 // The folder "<Programs menu>\<group>", its missing folders created and recorded (existing
 // ones only with INSTALL_SHARED in flags). The result lives in one buffer that the next call
-// overwrites. Null without a session or group name, when the shell cannot name the Programs
+// overwrites. Null without a session or with a null or empty group name, when the shell cannot name the Programs
 // folder, or when the group path would not fit in MAX_PATH.
 char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int flags);
 

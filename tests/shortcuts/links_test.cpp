@@ -215,16 +215,28 @@ TEST_CASE("an existing program group folder is used but not recorded")
     testutil::RemoveTree(group);
 }
 
-TEST_CASE("a group path that does not fit in MAX_PATH gives no folder")
+TEST_CASE("no group folder without a session, without a group name, or beyond MAX_PATH")
 {
     Fixture f("shortcuts_long_group");
     std::string longName(MAX_PATH, 'g');
     CHECK(GetProgramGroupFolder(f.session, longName.c_str(), 0) == nullptr);
     CHECK(GetProgramGroupFolder(nullptr, "GI Group", 0) == nullptr);
     CHECK(GetProgramGroupFolder(f.session, nullptr, 0) == nullptr);
+    CHECK(GetProgramGroupFolder(f.session, "", 0) == nullptr);
+    AddGroupUrl(f.session, "", "Site", "http://www.example.com/");
+    CHECK_FALSE(testutil::Exists(f.programs + "\\Site.url"));
     AddGroupShortcut(f.session, longName.c_str(), "Play", "game.exe", nullptr, nullptr, 0);
     AddGroupUrl(f.session, longName.c_str(), "Site", "http://www.example.com/");
     CHECK(f.reports.stepComplete == 0);
+
+    // The group fits but the entry's file name would not: the folder is made, no link.
+    std::string group = f.Group("GI Long Entry");
+    std::string longEntry(MAX_PATH - group.size(), 'e');
+    AddGroupShortcut(f.session, "GI Long Entry", longEntry.c_str(), "game.exe", nullptr, nullptr, 0);
+    CHECK(testutil::IsFolder(group));
+    CHECK(testutil::CountEntries(group) == 0);
+    CHECK(f.reports.stepComplete == 1);
+    testutil::RemoveTree(group);
 }
 
 TEST_CASE("an Internet shortcut is a profile file with the web address, recorded in the log")
@@ -293,6 +305,16 @@ TEST_CASE("CreateShortcut statuses and what each records")
     CHECK_FALSE(testutil::Exists(missing));
     CHECK_FALSE(IsRecorded(f.session, missing));
     CHECK(f.reports.stepComplete == 1);
+
+    // Link paths that cannot be written: no drive behind the letter, and no root at all (the
+    // link path is not taken in the destination).
+    REQUIRE(GetDriveTypeA("Q:\\") == DRIVE_NO_ROOT_DIR);
+    CHECK(CreateShortcut(f.session, "game.exe", "Q:\\links\\q.lnk", nullptr, nullptr, nullptr, 0, 0) ==
+          INSTALL_CANNOT_WRITE);
+    CHECK_FALSE(IsRecorded(f.session, "Q:\\links\\q.lnk"));
+    CHECK(CreateShortcut(f.session, "game.exe", "relative.lnk", nullptr, nullptr, nullptr, 0, 0) == INSTALL_CANNOT_WRITE);
+    CHECK_FALSE(testutil::Exists(f.dest + "\\relative.lnk"));
+    CHECK(f.reports.stepComplete == 3);
 
     // A given working folder without a root is taken in the destination; one with a root as given.
     CHECK(CreateShortcut(f.session, "game.exe", (links + "d.lnk").c_str(), "-d", "saves", nullptr, 0, 0) == INSTALL_OK);
