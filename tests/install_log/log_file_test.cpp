@@ -1,0 +1,172 @@
+// Log files on disk: the type from the signature, bodies read from any offset, records appended
+// in plain text (type 1) or scrambled for the offsets where they land (type 2).
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "install_log.h"
+#include "test_util.h"
+
+namespace {
+
+const char* kFirst = "01bda4e7c5d96000:delete::\"c:\\\\games\\\\example\\\\readme.txt\"";
+const char* kSecond = "01bda4e7c5d96001:delete::\"c:\\\\games\\\\example\\\\data\"";
+const char* kThird = "01bda4e7c5d96002:dependency::\"c:\\\\games\\\\addon.log\"";
+
+// Opened as the install session holds a log: reading and writing, both shared.
+HANDLE OpenShared(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(file != INVALID_HANDLE_VALUE);
+    return file;
+}
+
+std::string Body(HANDLE file, int type, unsigned offset, unsigned* length = nullptr)
+{
+    char* body = ReadLogBody(file, type, offset, length);
+    REQUIRE(body != nullptr);
+    std::string text = body;
+    free(body);
+    return text;
+}
+
+std::vector<std::string> Records(const std::string& body)
+{
+    LogRecord* list = nullptr;
+    REQUIRE(ParseLogBody(body.c_str(), &list) == LOG_OK);
+    std::vector<std::string> texts;
+    for (LogRecord* r = list; r; r = r->next) texts.push_back(r->text);
+    FreeRecordList(list);
+    return texts;
+}
+
+unsigned FileSize(const std::string& path)
+{
+    return (unsigned)testutil::ReadFile(path).size();
+}
+
+}  // namespace
+
+TEST_CASE("the log type comes from the file's first 13 bytes")
+{
+    std::string dir = testutil::FreshDir("install_log_files");
+    struct Case {
+        std::string bytes;
+        int type;
+    };
+    const Case cases[] = {
+        { "vexouninstall", LOG_TYPE_SCRAMBLED },
+        { "VEXOUNINSTALL\r\nmore", LOG_TYPE_SCRAMBLED },
+        { "vexo plimtank", LOG_TYPE_PLAIN },
+        { "vexouninstalX", LOG_TYPE_NONE },
+        { "vexouninstal", LOG_TYPE_NONE },
+        { std::string("vexouninsta\0l", 13), LOG_TYPE_NONE },
+        { "", LOG_TYPE_NONE },
+    };
+    std::string path = dir + "\\a.log";
+    for (const Case& c : cases) {
+        CAPTURE(c.bytes);
+        testutil::WriteFile(path, c.bytes);
+        HANDLE file = OpenShared(path);
+        char skip[4];
+        DWORD got = 0;
+        ReadFile(file, skip, sizeof skip, &got, nullptr);   // the type is read from offset 0 anyway
+        CHECK(ReadLogType(file) == c.type);
+        CloseHandle(file);
+    }
+}
+
+TEST_CASE("a file of just the signature is a log without records")
+{
+    std::string path = testutil::FreshDir("install_log_files") + "\\empty.log";
+    testutil::WriteFile(path, "vexouninstall");
+    HANDLE file = OpenShared(path);
+    CHECK(ReadLogType(file) == LOG_TYPE_SCRAMBLED);
+    unsigned length = 99;
+    CHECK(Body(file, LOG_TYPE_SCRAMBLED, LOG_SIGNATURE_LENGTH, &length).empty());
+    CHECK(length == 0);
+    CHECK(Body(file, LOG_TYPE_SCRAMBLED, 100, &length).empty());   // past the end
+    CHECK(length == 0);
+    CloseHandle(file);
+}
+
+TEST_CASE("records appended to a type-2 log are scrambled at the offsets where they land")
+{
+    std::string path = testutil::FreshDir("install_log_files") + "\\game.log";
+    testutil::WriteFile(path, LogSignatureOfType(LOG_TYPE_SCRAMBLED));
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, kFirst) == LOG_OK);
+    unsigned afterFirst = FileSize(path);
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, kSecond) == LOG_OK);
+
+    std::string plain = std::string("vexouninstall") + "\r\n" + kFirst + "\r\n" + kSecond;
+    std::string raw = testutil::ReadFile(path);
+    REQUIRE(raw.size() == plain.size());
+    CHECK(raw.substr(0, 13) == "vexouninstall");
+    for (size_t i = 13; i < raw.size(); ++i) {
+        CAPTURE(i);
+        REQUIRE((unsigned char)raw[i] == ((unsigned char)plain[i] ^ LogKeyByte((unsigned)i)));
+    }
+
+    HANDLE file = OpenShared(path);
+    REQUIRE(ReadLogType(file) == LOG_TYPE_SCRAMBLED);
+    unsigned length = 0;
+    CHECK(Body(file, LOG_TYPE_SCRAMBLED, 13, &length) == plain.substr(13));
+    CHECK(length == plain.size() - 13);
+    CHECK(Records(Body(file, LOG_TYPE_SCRAMBLED, 13)) == std::vector<std::string>{ kSecond, kFirst });
+    // Only what came after a known offset, as a session takes in what others appended.
+    CHECK(Records(Body(file, LOG_TYPE_SCRAMBLED, afterFirst)) == std::vector<std::string>{ kSecond });
+
+    // Another writer appends while this handle stays open, shared.
+    unsigned end = FileSize(path);
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, kThird) == LOG_OK);
+    CHECK(Body(file, LOG_TYPE_SCRAMBLED, end) == std::string("\r\n") + kThird);
+    CHECK(Records(Body(file, LOG_TYPE_SCRAMBLED, 13)) == std::vector<std::string>{ kThird, kSecond, kFirst });
+    CloseHandle(file);
+}
+
+TEST_CASE("records appended to a type-1 log are plain text")
+{
+    std::string path = testutil::FreshDir("install_log_files") + "\\plain.log";
+    testutil::WriteFile(path, "VEXO PLIMTANK");
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_PLAIN, kFirst) == LOG_OK);
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_PLAIN, kSecond) == LOG_OK);
+    CHECK(testutil::ReadFile(path) == std::string("VEXO PLIMTANK\r\n") + kFirst + "\r\n" + kSecond);
+
+    HANDLE file = OpenShared(path);
+    int type = ReadLogType(file);
+    CHECK(type == LOG_TYPE_PLAIN);
+    CHECK(Records(Body(file, type, 13)) == std::vector<std::string>{ kSecond, kFirst });
+    CloseHandle(file);
+}
+
+TEST_CASE("a record longer than a key period goes through whole")
+{
+    std::string path = testutil::FreshDir("install_log_files") + "\\long.log";
+    testutil::WriteFile(path, "vexouninstall");
+    std::string big = "01bda4e7c5d96000::\"" + std::string(3 * (LOG_KEY_PRIME - 1), 'x') + "\"";
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, kFirst) == LOG_OK);
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, big.c_str()) == LOG_OK);
+    REQUIRE(AppendRecordToFile(path.c_str(), LOG_TYPE_SCRAMBLED, kSecond) == LOG_OK);
+    HANDLE file = OpenShared(path);
+    CHECK(Records(Body(file, LOG_TYPE_SCRAMBLED, 13)) == std::vector<std::string>{ kSecond, big, kFirst });
+    CloseHandle(file);
+}
+
+TEST_CASE("a log that cannot be opened for writing is left alone")
+{
+    std::string dir = testutil::FreshDir("install_log_files");
+    std::string missing = dir + "\\missing.log";
+    CHECK(AppendRecordToFile(missing.c_str(), LOG_TYPE_SCRAMBLED, kFirst) == LOG_CANNOT_OPEN);
+    CHECK_FALSE(testutil::Exists(missing));
+
+    std::string held = dir + "\\held.log";
+    testutil::WriteFile(held, "vexouninstall");
+    HANDLE holder = testutil::HoldOpen(held);
+    CHECK(AppendRecordToFile(held.c_str(), LOG_TYPE_SCRAMBLED, kFirst) == LOG_CANNOT_OPEN);
+    testutil::ReleaseHeld(holder);
+    CHECK(testutil::ReadFile(held) == "vexouninstall");
+}
