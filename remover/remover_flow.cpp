@@ -1,0 +1,158 @@
+#include "remover_flow.h"
+
+#include <string.h>
+
+#include "paths.h"
+#include "remover_args.h"
+#include "remover_dialogs.h"
+#include "remover_ids.h"
+#include "remover_restart.h"
+#include "remover_state.h"
+#include "remover_strings.h"
+#include "restart.h"
+#include "text_format.h"
+
+namespace {
+
+const char* OrEmpty(const char* text) { return text ? text : ""; }
+
+void ShowMessage(const char* text, const char* caption, UINT buttons)
+{
+    MessageBoxA(nullptr, OrEmpty(text), caption, buttons);
+}
+
+// Loads the string table named by "/s:"; without one the run is silent.
+void LoadStrings(const char* commandLine)
+{
+    if (!ReadArgument(commandLine, "/s:", g_stringsPath)) return;
+    if (!FileExists(g_stringsPath)) {
+        g_stringsPath[0] = '\0';
+    } else if (!LoadRemoverStrings(g_stringsPath)) {
+        DeleteFileA(g_stringsPath);
+        g_stringsPath[0] = '\0';
+    }
+}
+
+// Ends the progress window; once the undo is marked done a window that opens late shows nothing.
+void CloseProgressWindow()
+{
+    InterlockedExchange(&g_undoDone, 1);
+    if (g_hwndProgress) SendMessageA(g_hwndProgress, WM_CLOSE, 0, 0);
+    InterlockedExchange(&g_blinkEnabled, 0);
+}
+
+// Asks the user what to do with files in use; 0 when the user cancelled.
+int DecideFilesInUse()
+{
+    if (!RemoverInteractive() || !g_inUseList) return 1;
+    InterlockedExchange(&g_blinkEnabled, 0);
+    if (g_hwndProgress) ShowWindow(g_hwndProgress, SW_HIDE);
+    int answer = ShowRestartDialog();
+    InterlockedExchange(&g_blinkEnabled, 1);
+    if (g_hwndProgress) ShowWindow(g_hwndProgress, SW_SHOW);
+    if (answer == IDC_RESTART_CANCEL) return 0;
+    if (answer == IDC_RESTART_UNINSTALL) g_restartChosen = 1;
+    return 1;
+}
+
+void ShowFormatted(const char* format, const char* caption, UINT buttons, int* answer)
+{
+    char text[REMOVER_TEXT_SIZE];
+    FormatWithName(text, sizeof text, format, g_programName);
+    int a = MessageBoxA(nullptr, text, caption, buttons);
+    if (answer) *answer = a;
+}
+
+int Finish()
+{
+    RemoverCleanup();
+    return 0;
+}
+
+}  // namespace
+
+void MakeProgramName(const char* logPath, char* out, unsigned outSize)
+{
+    out[0] = '\0';
+    if (IsDriveRoot(logPath)) return;
+    char longPath[REMOVER_ARG_SIZE];
+    lstrcpynA(longPath, logPath, sizeof longPath);
+    unsigned capacity = sizeof longPath;
+    GetLongPath(longPath, &capacity);
+    char* separator = FindLastSeparator(longPath);
+    char* name = separator ? separator + 1 : longPath;
+    char* lastDot = nullptr;
+    for (char* p = name; *p; p = NextChar(p)) {
+        if (*p == '.') lastDot = p;
+    }
+    if (lastDot) *lastDot = '\0';
+    lstrcpynA(out, name, outSize);
+}
+
+void RemoverCallback(UndoInfo* info, int undo, void*)
+{
+    if (!info) return;
+    if (!undo) {
+        if (info->status == UNDO_IN_USE) PathSetAdd(&g_inUseList, info->path);
+        return;
+    }
+    int leave = info->status == UNDO_CANNOT_REMOVE || (info->status == UNDO_IN_USE && !g_restartChosen);
+    if (leave) {
+        PathSetAdd(&g_errorList, info->path);
+        info->skip = 1;
+    }
+}
+
+void RemoverCleanup()
+{
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n > 0 && n < sizeof self) ScheduleReplace(nullptr, self, nullptr, nullptr, 1);
+    DeleteFileA(g_stringsPath);
+}
+
+int RunRemover(const char* commandLine)
+{
+    LoadStrings(commandLine);
+    int interactive = RemoverInteractive();
+    if (!ReadArgument(commandLine, "/u:", g_logPath)) {
+        if (interactive) ShowMessage(szUsage, nullptr, MB_OK);
+        return Finish();
+    }
+    if (!g_logPath[0]) {
+        ShowMessage(szUsage, nullptr, MB_OK);
+        return Finish();
+    }
+    MakeProgramName(g_logPath, g_programName, sizeof g_programName);
+
+    if (interactive) {
+        int answer = 0;
+        ShowFormatted(szDeleteQ, szWarning, MB_YESNO, &answer);
+        if (answer == IDNO) return Finish();
+        HANDLE thread = CreateThread(nullptr, 0, ProgressThread, nullptr, 0, nullptr);
+        if (thread) CloseHandle(thread);
+    }
+
+    char* logList = nullptr;
+    UninstallFromLog(g_logPath, &logList, RemoverCallback, nullptr);
+    if (!logList || !logList[0]) {
+        if (interactive) CloseProgressWindow();
+        ShowMessage(szInvalidLogfile, szInformation, MB_OK);
+        return Finish();
+    }
+    if (!DecideFilesInUse()) return Finish();
+
+    UninstallFromLog(logList, nullptr, RemoverCallback, nullptr);
+    CloseProgressWindow();
+    if (!interactive) return Finish();
+
+    if (g_errorList) ShowErrorsDialog();
+    if (g_restartChosen) {
+        int answer = ShowRestartNowDialog();
+        RemoverCleanup();
+        if (answer != IDC_RESTARTNOW_NOW) return 0;
+        RequestSystemRestart();
+    }
+    if (!g_errorList) ShowFormatted(szDeleted, szInformation, MB_OK, nullptr);
+    return Finish();
+}

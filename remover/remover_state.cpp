@@ -1,0 +1,13 @@
+#include "remover_state.h"
+
+char g_stringsPath[REMOVER_ARG_SIZE] = "";
+char g_logPath[REMOVER_ARG_SIZE] = {0};
+char g_programName[REMOVER_TEXT_SIZE] = "";
+char g_progressText[REMOVER_TEXT_SIZE] = "";
+HWND volatile g_hwndProgress = nullptr;
+PathSet* g_inUseList = nullptr;
+PathSet* g_errorList = nullptr;
+int g_restartChosen = 0;
+volatile LONG g_undoDone = 0;
+volatile LONG g_blinkEnabled = 1;
+volatile LONG g_blinkShown = 1;
