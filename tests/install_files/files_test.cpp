@@ -1,0 +1,371 @@
+// Installing files, patterns and trees: where files land, which existing files are kept,
+// replaced or left for the restart, and what is recorded.
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <stdint.h>
+
+#include "files_fixture.h"
+
+using files::Fixture;
+using files::MakeTree;
+using files::Names;
+using logread::CountRecords;
+using logread::RecordIndex;
+using logread::RecordPaths;
+
+namespace {
+
+std::string ShortPath(const std::string& path)
+{
+    char buffer[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return n && n < MAX_PATH ? buffer : path;
+}
+
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH];
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return buffer;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return logread::Lower(text).find(logread::Lower(part)) != std::string::npos;
+}
+
+void SetWriteTime(const std::string& path, WORD year)
+{
+    SYSTEMTIME st = {};
+    st.wYear = year;
+    st.wMonth = 6;
+    st.wDay = 1;
+    st.wHour = 12;
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+}  // namespace
+
+TEST_CASE("the data folder goes into the destination itself, every folder recorded before its contents")
+{
+    Fixture f("files_data");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup + "\\data", {{"readme.txt", "read me"},
+                                  {"Sub\\a.txt", "aaa"},
+                                  {"Sub\\Deeper\\b.txt", "bbbb"},
+                                  {"Sub\\Deeper\\c.txt", "cc"},
+                                  {"Empty\\", ""}});
+    CHECK(f.Install("data", "", INSTALL_SUBFOLDERS) == INSTALL_OK);
+
+    CHECK(Names(f.dest) == std::set<std::string>{"readme.txt", "Sub", "Empty"});
+    CHECK(testutil::ReadFile(f.dest + "\\Sub\\Deeper\\b.txt") == "bbbb");
+    CHECK(testutil::IsFolder(f.dest + "\\Empty"));
+
+    std::vector<std::string> paths = RecordPaths(f.log);
+    const char* items[] = {"", "\\readme.txt", "\\Sub", "\\Empty", "\\Sub\\a.txt", "\\Sub\\Deeper",
+                           "\\Sub\\Deeper\\b.txt", "\\Sub\\Deeper\\c.txt"};
+    for (const char* item : items) {
+        CAPTURE(item);
+        std::string path = f.dest + item;
+        CHECK(CountRecords(f.log, path) == 1);
+        if (*item) {
+            std::string parent = path.substr(0, path.rfind('\\'));
+            CHECK(RecordIndex(paths, parent) < RecordIndex(paths, path));
+        }
+    }
+    // The setup folder's own name appears nowhere below the destination.
+    for (const std::string& p : paths) CHECK_FALSE(Contains(p, "\\data"));
+}
+
+TEST_CASE("a single file is copied under the name the destination gives it")
+{
+    Fixture f("files_rename");
+    REQUIRE(f.session != nullptr);
+    testutil::WriteFile(f.setup + "\\uninst_e.dat", "uninstaller strings");
+    CHECK(f.Install("uninst_e.dat", "uninstall\\strings.dat", 0) == INSTALL_OK);
+    CHECK(Names(f.dest + "\\uninstall") == std::set<std::string>{"strings.dat"});
+    CHECK(testutil::ReadFile(f.dest + "\\uninstall\\strings.dat") == "uninstaller strings");
+    CHECK(CountRecords(f.log, f.dest + "\\uninstall\\strings.dat") == 1);
+    CHECK(CountRecords(f.log, f.dest + "\\uninstall") == 1);
+}
+
+TEST_CASE("target name patterns take the source's base and extension where they hold a star")
+{
+    Fixture f("files_names");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup + "\\names", {{"game.exe", "g"}, {"readme.txt", "r"}, {"noext", "n"}});
+    struct Case {
+        const char* source;
+        const char* pattern;
+        std::set<std::string> names;
+    } cases[] = {
+        {"names\\*.*", "*", {"game", "readme", "noext"}},
+        {"names\\*.*", "*.*", {"game.exe", "readme.txt", "noext"}},
+        {"names\\*.*", "*.bak", {"game.bak", "readme.bak", "noext.bak"}},
+        {"names\\*.txt", "*.*", {"readme.txt"}},
+        {"names\\game.exe", "copy.*", {"copy.exe"}},
+        {"names\\noext", "copy.*", {"copy"}},
+        {"names\\readme.txt", "*.doc", {"readme.doc"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CAPTURE(c.pattern);
+        CAPTURE(c.source);
+        std::string out = "out" + std::to_string(++n);
+        CHECK(f.Install(c.source, (out + "\\" + c.pattern).c_str(), 0) == INSTALL_OK);
+        CHECK(Names(f.dest + "\\" + out) == c.names);
+    }
+    CHECK(testutil::ReadFile(f.dest + "\\out3\\game.bak") == "g");
+}
+
+TEST_CASE("existing files: kept or overwritten by the shared flag and the version and time rules")
+{
+    Fixture f("files_rules");
+    REQUIRE(f.session != nullptr);
+    std::string v1 = testutil::ReadFile(files::VersionLibrary(1));
+    std::string v2 = testutil::ReadFile(files::VersionLibrary(2));
+    REQUIRE(v1.size() > 0);
+    REQUIRE(v2.size() > 0);
+    // Bytes after the image change no version, so a kept target can be told from the source.
+    std::string v1Tail = v1 + "TAIL";
+
+    enum { NEW_OLD_TIME = 1, OLD_NEW_TIME = 2 };
+    struct Case {
+        const char* name;
+        int flags;
+        std::string source;
+        std::string target;   // "" for no target
+        int times;
+        bool overwritten;
+        int status;           // of the file's last report
+        int result;
+        int countBefore;      // -1 no value
+        int countAfter;       // -1 no value
+        bool recorded;
+    } cases[] = {
+        {"shared kept", INSTALL_SHARED, v2, v1Tail, 0, false, INSTALL_SKIPPED, 0, -1, 2, true},
+        {"shared kept counted", INSTALL_SHARED, v2, v1Tail, 0, false, INSTALL_SKIPPED, 0, 3, 4, true},
+        {"shared newer version", INSTALL_SHARED | INSTALL_CHECK_VERSION, v2, v1, 0, true, INSTALL_REPLACED,
+         INSTALL_REPLACED, 3, 4, true},
+        {"shared new", INSTALL_SHARED, v2, "", 0, true, INSTALL_OK, 0, -1, 1, true},
+        {"equal versions", INSTALL_CHECK_VERSION, v1, v1Tail, 0, false, INSTALL_SKIPPED, 0, -1, -1, false},
+        {"older version", INSTALL_CHECK_VERSION, v1, v2, 0, false, INSTALL_SKIPPED, 0, -1, -1, false},
+        {"newer version", INSTALL_CHECK_VERSION, v2, v1, 0, true, INSTALL_REPLACED, INSTALL_REPLACED, -1, -1, false},
+        {"no versions", INSTALL_CHECK_VERSION, "new text", "old text", 0, true, INSTALL_REPLACED, INSTALL_REPLACED,
+         -1, -1, false},
+        {"no versions shared", INSTALL_CHECK_VERSION | INSTALL_SHARED, "new text", "old text", 0, false,
+         INSTALL_SKIPPED, 0, -1, 2, true},
+        {"newer time", INSTALL_CHECK_TIME, "new text", "old text", NEW_OLD_TIME, true, INSTALL_REPLACED,
+         INSTALL_REPLACED, -1, -1, false},
+        {"older time", INSTALL_CHECK_TIME, "new text", "old text", OLD_NEW_TIME, false, INSTALL_SKIPPED, 0, -1, -1,
+         false},
+        {"plain overwrite", 0, "new text", "old text", 0, true, INSTALL_REPLACED, INSTALL_REPLACED, -1, -1, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        std::string row = "row" + std::to_string(++n);
+        std::string source = f.setup + "\\" + row + "\\item.dll";
+        std::string target = f.dest + "\\" + row + "\\Item.dll";
+        MakeTree(f.setup, {{row + "\\item.dll", c.source}});
+        if (!c.target.empty()) MakeTree(f.dest, {{row + "\\Item.dll", c.target}});
+        if (c.times) {
+            SetWriteTime(source, c.times == NEW_OLD_TIME ? 2001 : 1999);
+            SetWriteTime(target, c.times == NEW_OLD_TIME ? 1999 : 2001);
+        }
+        logread::ClearSharedCount(target);
+        if (c.countBefore >= 0) logread::SetSharedCount(target, (DWORD)c.countBefore);
+
+        CHECK(f.Install((row + "\\item.dll").c_str(), (row + "\\Item.dll").c_str(), c.flags) == c.result);
+        CHECK(testutil::ReadFile(target) == (c.overwritten ? c.source : c.target));
+        CHECK(f.FileDoneReport(target).status == c.status);
+        bool found = false;
+        DWORD count = logread::SharedCount(target, &found);
+        CHECK(found == (c.countAfter >= 0));
+        if (c.countAfter >= 0) CHECK(count == (DWORD)c.countAfter);
+        CHECK(CountRecords(f.log, target) == (c.recorded ? 1 : 0));
+    }
+}
+
+TEST_CASE("a target held open by another program")
+{
+    Fixture f("files_in_use");
+    REQUIRE(f.session != nullptr);
+    testutil::ClearPendingMoves();
+    std::string wininit = WindowsFolder() + "\\wininit.ini";
+    testutil::RemoveTree(wininit);
+    struct Case {
+        const char* name;
+        bool shortForm;
+    } cases[] = {{"game.dat", true}, {"Long Game Data.dat", false}};
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        std::string source = f.setup + "\\held\\" + c.name;
+        std::string target = f.dest + "\\held\\" + c.name;
+        MakeTree(f.setup, {{std::string("held\\") + c.name, "new version"}});
+        MakeTree(f.dest, {{std::string("held\\") + c.name, "old version"}});
+        HANDLE holder = testutil::HoldOpen(target);
+        REQUIRE(holder != nullptr);
+        f.recorder.reports.clear();
+        int result = f.Install((std::string("held\\") + c.name).c_str(), (std::string("held\\") + c.name).c_str(), 0);
+        testutil::ReleaseHeld(holder);
+        CHECK(testutil::ReadFile(target) == "old version");
+        CHECK(f.recorder.FileDoneFor(c.name) == 1);
+        CHECK(CountRecords(f.log, target) == 0);
+
+        if (testutil::ExpectedPlatform() == 2) {
+            // NT: the old file is deleted and the new one moved in at the restart.
+            CHECK(result == INSTALL_RESTART);
+            std::vector<std::string> moves = testutil::PendingMoves();
+            std::string nt = "\\??\\" + target;
+            bool deletion = false, replacement = false;
+            for (size_t i = 0; i + 1 < moves.size(); i += 2) {
+                if (logread::Lower(moves[i]) == logread::Lower(nt) && moves[i + 1].empty()) deletion = true;
+                if (logread::Lower(moves[i + 1]) == logread::Lower("!" + nt)) {
+                    replacement = true;
+                    CHECK(testutil::ReadFile(moves[i].substr(4)) == "new version");
+                }
+            }
+            CHECK(deletion);
+            CHECK(replacement);
+        } else if (c.shortForm) {
+            // 9x: a file in use whose name is already short is handled through wininit.ini.
+            CHECK(result == INSTALL_RESTART);
+            std::string ini = testutil::ReadFile(wininit);
+            std::string shortTarget = ShortPath(target);
+            CHECK(Contains(ini, "NUL=" + shortTarget));
+            CHECK(Contains(ini, "\r\n" + shortTarget + "="));
+        } else {
+            // 9x: a long name cannot be renamed at start-up, so the file cannot be replaced.
+            CHECK(result == INSTALL_CANNOT_WRITE);
+            CHECK_FALSE(Contains(testutil::ReadFile(wininit), ShortPath(target)));
+            CHECK(f.FileDoneReport(target).status == INSTALL_CANNOT_WRITE);
+        }
+    }
+    testutil::ClearPendingMoves();
+    testutil::RemoveTree(wininit);
+}
+
+TEST_CASE("a read-only target is deleted and replaced")
+{
+    Fixture f("files_read_only");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"ro.txt", "new"}});
+    MakeTree(f.dest, {{"ro.txt", "old"}});
+    std::string target = f.dest + "\\ro.txt";
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    CHECK(f.Install("ro.txt", "ro.txt", 0) == INSTALL_REPLACED);
+    CHECK(testutil::ReadFile(target) == "new");
+    CHECK((GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY) == 0);
+    CHECK(f.FileDoneReport(target).status == INSTALL_REPLACED);
+}
+
+TEST_CASE("what is refused before anything is done, and a pattern that matches nothing")
+{
+    Fixture f("files_refused");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"one.txt", "1"}});
+
+    CHECK(InstallFiles(nullptr, "one.txt", "x", 0) == INSTALL_NO_SESSION);
+    CHECK(f.Install("one.txt", nullptr, 0) == INSTALL_NOT_FOUND);
+    CHECK(f.recorder.reports.empty());
+
+    CHECK(f.Install("missing.txt", "x\\missing.txt", 0) == INSTALL_NO_SOURCE);
+    REQUIRE(f.recorder.reports.size() == 1);
+    CHECK(f.recorder.reports[0].stepComplete == 1);
+    CHECK(f.recorder.reports[0].stepBytes == 0);
+    CHECK_FALSE(testutil::Exists(f.dest));
+
+    f.recorder.reports.clear();
+    CHECK(f.Install("*.xyz", "empty", 0) == INSTALL_OK);
+    CHECK(f.recorder.StepCompletes() == 1);
+    CHECK(f.recorder.StepBytes() == 0);
+    // The target folder is made; nothing goes into it.
+    CHECK(testutil::CountEntries(f.dest) == 1);
+    CHECK(testutil::CountEntries(f.dest + "\\empty") == 0);
+}
+
+TEST_CASE("an item the caller made itself is recorded with its flags")
+{
+    Fixture f("files_no_source");
+    REQUIRE(f.session != nullptr);
+    std::string made = f.dest + "\\Links\\Game.lnk";
+    MakeTree(f.dest, {{"Links\\Game.lnk", "link"}});
+    logread::ClearSharedCount(made);
+    for (const char* source : {(const char*)nullptr, ""}) {
+        f.recorder.reports.clear();
+        CHECK(f.Install(source, "Links\\Game.lnk", INSTALL_SHARED) == INSTALL_OK);
+        REQUIRE(f.recorder.reports.size() == 2);
+        CHECK(f.recorder.reports[0].fileDone == 1);
+        CHECK(f.recorder.reports[0].source.empty());
+        CHECK(logread::Lower(f.recorder.reports[0].target) == logread::Lower(made));
+        CHECK(f.recorder.reports[1].stepComplete == 1);
+        CHECK(f.recorder.reports[1].stepBytes == 0);
+    }
+    // Recorded once, counted once, though it existed.
+    CHECK(CountRecords(f.log, made) == 1);
+    bool found = false;
+    CHECK(logread::SharedCount(made, &found) == 1);
+}
+
+TEST_CASE("a folder chain replaces a file in its way")
+{
+    Fixture f("files_chain");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.dir, {{"chain\\blocker", "a file where a folder goes"}});
+    CopyContext context;
+    InitCopyContext(&context, f.session);
+    std::string path = f.dir + "\\chain\\blocker\\inner\\";
+    CHECK(CreateFolderPath(&context, path.c_str(), 0, 0) == INSTALL_REPLACED);
+    CHECK(testutil::IsFolder(f.dir + "\\chain\\blocker\\inner"));
+    CHECK(context.deletedBytes == 26);
+    // The existing chain folder is not recorded; the two made here are, the outer first.
+    std::vector<std::string> paths = RecordPaths(f.log);
+    CHECK(RecordIndex(paths, f.dir + "\\chain") == -1);
+    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker") >= 0);
+    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker") < RecordIndex(paths, f.dir + "\\chain\\blocker\\inner"));
+    // One report, without bytes.
+    REQUIRE(f.recorder.reports.size() == 1);
+    CHECK(f.recorder.reports[0].fileDone == 1);
+    CHECK(f.recorder.reports[0].stepBytes == 0);
+    CHECK(f.recorder.reports[0].stepComplete == 0);
+}
+
+TEST_CASE("a failure in a subfolder shows in the result of the whole tree")
+{
+    Fixture f("files_sub_failure");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"tree\\top.txt", "top"}, {"tree\\sub\\x.txt", "x"}, {"tree\\sub\\y.txt", "y"}});
+    // Where sub\x.txt goes stands a folder with a file in use that cannot be removed now.
+    // The pattern matches no folder, so only the copy inside sub meets it.
+    MakeTree(f.dest, {{"sub\\x.txt\\in.dat", "busy"}});
+    HANDLE holder = testutil::HoldOpen(f.dest + "\\sub\\x.txt\\in.dat");
+    REQUIRE(holder != nullptr);
+    int result = f.Install("tree\\*.txt", "", INSTALL_SUBFOLDERS);
+    testutil::ReleaseHeld(holder);
+    testutil::ClearPendingMoves();
+    CHECK(result == INSTALL_CANNOT_WRITE);
+    CHECK(testutil::ReadFile(f.dest + "\\top.txt") == "top");
+    CHECK(testutil::ReadFile(f.dest + "\\sub\\y.txt") == "y");
+    CHECK(testutil::IsFolder(f.dest + "\\sub\\x.txt"));
+    CHECK(f.FileDoneReport(f.dest + "\\sub\\x.txt").status == INSTALL_CANNOT_WRITE);
+}
+
+TEST_CASE("CombineStatus keeps the more important status")
+{
+    struct Case {
+        int a, b, combined;
+    } cases[] = {
+        {6, 7, 7}, {7, 6, 7}, {0, 13, 0}, {13, 0, 0}, {13, 3, 13}, {10, 0, 10}, {0, 10, 10},
+        {9, 2, 2},  {2, 9, 2}, {0, 9, 9},  {9, 0, 9},  {14, 6, 6},  {10, 7, 10}, {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.a);
+        CAPTURE(c.b);
+        CHECK(CombineStatus(c.a, c.b) == c.combined);
+    }
+}
