@@ -250,6 +250,25 @@ TEST_CASE("a target held open by another program")
     testutil::RemoveTree(wininit);
 }
 
+TEST_CASE("a copy that fails is a failure, and what it left is recorded")
+{
+    Fixture f("files_copy_fails");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"locked.txt", "cannot be read now"}, {"free.txt", "free"}});
+    HANDLE holder = testutil::HoldOpen(f.setup + "\\locked.txt");
+    REQUIRE(holder != nullptr);
+    int result = f.Install("*.txt", "", 0);
+    testutil::ReleaseHeld(holder);
+    CHECK(result == INSTALL_CANNOT_WRITE);
+    CHECK(testutil::ReadFile(f.dest + "\\free.txt") == "free");
+    // The empty target the copy made before it failed is removed with the installation.
+    CHECK(testutil::Exists(f.dest + "\\locked.txt"));
+    CHECK(testutil::ReadFile(f.dest + "\\locked.txt").empty());
+    CHECK(CountRecords(f.log, f.dest + "\\locked.txt") == 1);
+    CHECK(f.recorder.FileDoneFor("locked.txt") == 1);
+    CHECK(f.recorder.StepBytes() == logread::Space(18, f.dest) + logread::Space(4, f.dest));
+}
+
 TEST_CASE("a read-only target is deleted and replaced")
 {
     Fixture f("files_read_only");
