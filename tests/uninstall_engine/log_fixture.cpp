@@ -2,6 +2,7 @@
 
 #include <doctest/doctest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "install_log.h"
@@ -117,11 +118,20 @@ void Record(UndoInfo* info, int undo, void* context)
     if (r->skipAll) info->skip = 1;
 }
 
-void UndoOne(const std::string& text, int undo, Recorder* recorder)
+std::string Normalised(const std::string& text)
 {
-    SharedCount* table = nullptr;
-    UndoRecord(text.c_str(), recorder ? Record : nullptr, recorder, undo, &table);
-    FreeSharedCounts(table);
+    char* copy = strdup(text.c_str());
+    NormaliseRecord(&copy);
+    std::string out = copy;
+    free(copy);
+    return out;
+}
+
+void UndoOne(const std::string& text, int undo, Recorder* recorder, SharedCount** table)
+{
+    SharedCount* own = nullptr;
+    UndoRecord(Normalised(text).c_str(), recorder ? Record : nullptr, recorder, undo, table ? table : &own);
+    FreeSharedCounts(own);
 }
 
 bool DeletionScheduled(const std::string& path)

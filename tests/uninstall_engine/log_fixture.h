@@ -50,8 +50,10 @@ struct Recorder {
 };
 void Record(UndoInfo* info, int undo, void* context);
 
-// UndoRecord with a table of its own, released afterwards.
-void UndoOne(const std::string& text, int undo, Recorder* recorder);
+// The text as the line parser stores it.
+std::string Normalised(const std::string& text);
+// UndoRecord of the normalised text, with the given table or else one of its own.
+void UndoOne(const std::string& text, int undo, Recorder* recorder, SharedCount** table = nullptr);
 
 // The restart entries scheduled for a path: NT delayed deletes, or 9x wininit.ini lines.
 bool DeletionScheduled(const std::string& path);

@@ -145,8 +145,8 @@ TEST_CASE("shared counts decide whether a file stays")
         REQUIRE(holder != nullptr);
         Recorder r;
         SharedCount* table = nullptr;
-        UndoRecord(record.c_str(), fixture::Record, &r, 0, &table);
-        UndoRecord(DeleteRecord(Stamp(7), file).c_str(), fixture::Record, &r, 0, &table);
+        UndoOne(record, 0, &r, &table);
+        UndoOne(DeleteRecord(Stamp(7), file), 0, &r, &table);
         FreeSharedCounts(table);
         testutil::ReleaseHeld(holder);
         REQUIRE(r.calls.size() == 2);
