@@ -172,7 +172,9 @@ TEST_CASE("a copy moves every byte, keeps the last-write time and reports growin
         unsigned chunks = (c.size + kChunk - 1) / kChunk;
         CHECK(progress.size() >= 1);
         CHECK(progress.size() <= chunks);
-        for (size_t i = 1; i < progress.size(); ++i) CHECK(progress[i].bytesDone > progress[i - 1].bytesDone);
+        // A chunk that ends between the caller's reset and its read of the count gives one more
+        // report with the same count; the count itself never goes back.
+        for (size_t i = 1; i < progress.size(); ++i) CHECK(progress[i].bytesDone >= progress[i - 1].bytesDone);
         if (!progress.empty()) CHECK(progress.back().bytesDone == c.size);
         REQUIRE(rec.Finals() == 1);
         CHECK(rec.reports.back().final == 1);
@@ -246,7 +248,14 @@ TEST_CASE("pausing in a report holds the copy until the report returns")
     rec.watched = dst;
     rec.onFirstProgress = [](CopyProgress* p, Recorder* r) {
         p->pause = 1;
-        Sleep(150);   // the thread finishes the chunk it is in and starts waiting
+        // The thread finishes the chunk it is in, then waits: wait for the size to settle.
+        unsigned previous = ListedSize(r->watched);
+        for (int i = 0; i < 40; ++i) {
+            Sleep(50);
+            unsigned now = ListedSize(r->watched);
+            if (now == previous) break;
+            previous = now;
+        }
         r->heldSizeEarly = ListedSize(r->watched);
         Sleep(600);
         r->heldSizeLate = ListedSize(r->watched);
@@ -256,7 +265,7 @@ TEST_CASE("pausing in a report holds the copy until the report returns")
     DWORD elapsed = GetTickCount() - start;
     CHECK(rec.heldSizeEarly == rec.heldSizeLate);
     CHECK(rec.heldSizeLate < size);
-    CHECK(elapsed >= 750);
+    CHECK(elapsed >= 650);
     CHECK(FilesEqual(src, dst));
     // The pause lasts only for the report that asked for it.
     for (size_t i = 1; i < rec.reports.size(); ++i) CHECK(rec.reports[i].pauseOnEntry == 0);
