@@ -2,6 +2,7 @@
 // operation; the counting run; cancelling; and an abort raised from the step-complete report.
 #include <doctest/doctest.h>
 #include <windows.h>
+#include <malloc.h>
 #include <stdint.h>
 
 #include "files_fixture.h"
@@ -201,4 +202,48 @@ TEST_CASE("an abort raised from the step-complete report reaches the caller with
         CHECK(testutil::RemoveTree(f.setup));
         CHECK(testutil::RemoveTree(f.dest));
     }
+}
+
+namespace {
+
+// Bytes in use on the C library's heap, where the engine's blocks come from.
+size_t HeapInUse()
+{
+    _HEAPINFO info = {};
+    size_t used = 0;
+    while (_heapwalk(&info) == _HEAPOK)
+        if (info._useflag == _USEDENTRY) used += info._size;
+    return used;
+}
+
+}  // namespace
+
+TEST_CASE("aborted operations leave no heap blocks behind")
+{
+    Fixture f("progress_abort_heap");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup + "\\data", {{"a.txt", "a"}, {"sub\\b.txt", "b"}, {"big.bin", Bytes(300000, 'h')}});
+    f.recorder.throwOnStepComplete = true;
+    f.recorder.reports.reserve(1000);
+    auto aborted = [&f]() {
+        f.recorder.reports.clear();
+        f.recorder.cancelled = false;
+        f.recorder.cancelOnSource = "big.bin";
+        try {
+            f.Install("data", "", INSTALL_SUBFOLDERS);
+        } catch (const logread::AbortInstall&) {
+            return true;
+        }
+        return false;
+    };
+    // The first run records the items; later runs find them recorded and only copy again.
+    REQUIRE(aborted());
+    REQUIRE(aborted());
+    f.recorder.reports.clear();
+    size_t before = HeapInUse();
+    int caught = 0;
+    for (int i = 0; i < 5; ++i) caught += aborted() ? 1 : 0;
+    f.recorder.reports.clear();
+    CHECK(caught == 5);
+    CHECK(HeapInUse() == before);
 }
