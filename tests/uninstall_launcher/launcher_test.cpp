@@ -216,9 +216,11 @@ TEST_CASE("a remover copy that cannot be started leaves no temporary file")
 
 TEST_CASE("the built uninstall.exe writes the built remover byte for byte and starts it")
 {
-    // Without strings.dat the remover runs silently; the log does not exist, so it ends at once.
+    // Without strings.dat the remover runs silently; a log holding only its signature has
+    // nothing to undo, so it ends at once without a window.
     Launcher launcher("launcher_real", "uninstall/uninstall.exe", nullptr);
-    LauncherRun run = launcher.Run("\"" + launcher.program + "\" " + launcher.folder + "\\none.log", false);
+    testutil::WriteFile(launcher.folder + "\\empty.log", "vexouninstall");
+    LauncherRun run = launcher.Run("\"" + launcher.program + "\" " + launcher.folder + "\\empty.log", false);
     CHECK(run.exitCode == 0);
     REQUIRE(run.newFiles.size() == 1);
     REQUIRE_FALSE(run.exe.empty());
