@@ -180,14 +180,14 @@ TEST_CASE("MakeTempName without a folder uses the temporary folder, an empty fol
 
 TEST_CASE("MakeTempName never hands out a name that is taken")
 {
-    // Every name the next second of ticks can give, and the next number of each, is taken
-    // already: each call must still come back with a new empty file of its own.
+    // Every name that a stretch of ticks a few seconds ahead can give, and the next number of
+    // each, is taken; calls made within that stretch must still come back with new empty files.
     std::string dir = testutil::FreshDir("temp_taken");
-    const DWORD window = 1000;
-    DWORD start = GetTickCount();
+    const DWORD lead = 6000, window = 300;
+    DWORD first = GetTickCount() + lead;
     Names taken;
     for (DWORD k = 0; k < window; ++k) {
-        DWORD tick = start + k;
+        DWORD tick = first + k;
         DWORD number = (tick << 16) | (tick >> 16);
         for (DWORD n : {number, number + 1}) {
             char name[32];
@@ -195,7 +195,8 @@ TEST_CASE("MakeTempName never hands out a name that is taken")
             if (taken.insert(name).second) testutil::WriteFile(dir + "\\" + name, "taken");
         }
     }
-    REQUIRE(GetTickCount() - start < window - 100);
+    REQUIRE((LONG)(GetTickCount() - first) < 0);
+    while ((LONG)(GetTickCount() - first) < 0) Sleep(1);
     Names handedOut;
     for (int i = 0; i < 3; ++i) {
         std::string name = NameOf(TakeName(MakeTempName(dir.c_str(), "tmp")));
@@ -206,6 +207,7 @@ TEST_CASE("MakeTempName never hands out a name that is taken")
         CHECK(testutil::Exists(dir + "\\" + name));
         CHECK(testutil::ReadFile(dir + "\\" + name).empty());
     }
+    REQUIRE(GetTickCount() - first < window);
     for (const std::string& n : taken) CHECK(testutil::ReadFile(dir + "\\" + n) == "taken");
 }
 
