@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "files_fixture.h"
+#include "path_access.h"
 
 using files::Fixture;
 using files::MakeTree;
@@ -246,4 +247,95 @@ TEST_CASE("aborted operations leave no heap blocks behind")
     f.recorder.reports.clear();
     CHECK(caught == 5);
     CHECK(HeapInUse() == before);
+}
+
+namespace {
+
+struct Seen {
+    InstallProgress progress;
+    int calls = 0;
+    int setCancel = 0;
+};
+
+void Look(InstallProgress* progress, void* userData)
+{
+    Seen* seen = (Seen*)userData;
+    seen->progress = *progress;
+    ++seen->calls;
+    if (seen->setCancel) *progress->cancelFlag = 1;
+}
+
+}  // namespace
+
+TEST_CASE("ReportProgress builds the record from the context and the copy")
+{
+    InstallSession* s = OpenInstallLog(nullptr, nullptr);
+    REQUIRE(s != nullptr);
+    Seen seen;
+    SetInstallOption(s, INSTALL_OPT_CALLBACK, (const void*)&Look);
+    SetInstallOption(s, INSTALL_OPT_USERDATA, &seen);
+
+    struct Case {
+        int skipped, mismatch, access, status;
+    } statuses[] = {
+        {1, 1, 0, INSTALL_SKIPPED}, {0, 1, 0, INSTALL_NO_SOURCE}, {0, 0, 0, INSTALL_CANNOT_WRITE},
+        {0, 0, 3, INSTALL_RESTART}, {0, 0, 2, INSTALL_REPLACED},  {0, 0, 1, INSTALL_OK},
+    };
+    for (const Case& c : statuses) {
+        CAPTURE(c.skipped);
+        CAPTURE(c.mismatch);
+        CAPTURE(c.access);
+        CopyContext context;
+        InitCopyContext(&context, s);
+        context.stepBytes = 1000;
+        context.deletedBytes = 7;
+        context.pendingBytes = 9;
+        context.skipped = c.skipped;
+        context.targetAccess = c.access;
+        CopyProgress copy = {"C:\\from.txt", "C:\\to.txt", 250, 0, 0, 0, c.mismatch};
+        ReportProgress(&copy, &context);
+        CHECK(seen.progress.status == c.status);
+        CHECK(seen.progress.session == s);
+        CHECK(seen.progress.stepBytes == 1250);
+        CHECK(seen.progress.deletedBytes == 7);
+        CHECK(seen.progress.pendingBytes == 9);
+        CHECK(std::string(seen.progress.source) == "C:\\from.txt");
+        CHECK(std::string(seen.progress.target) == "C:\\to.txt");
+        CHECK((const void*)seen.progress.cancelFlag == (const void*)&copy.cancel);
+        CHECK((const void*)seen.progress.pauseFlag == (const void*)&copy.pause);
+        CHECK(seen.progress.fileDone == 0);
+        CHECK(context.stepBytes == 1000);
+
+        // The copy's last report counts its bytes as done.
+        copy.final = 1;
+        ReportProgress(&copy, &context);
+        CHECK(seen.progress.fileDone == 1);
+        CHECK(seen.progress.stepBytes == 1250);
+        CHECK(context.stepBytes == 1250);
+    }
+
+    // Without a copy: empty texts, flags of its own, and the callback's cancel is taken over.
+    CopyContext context;
+    InitCopyContext(&context, s);
+    context.stepBytes = 42;
+    context.skipped = 1;
+    context.targetAccess = ACCESS_DENIED;
+    seen.setCancel = 1;
+    ReportStepComplete(&context);
+    CHECK(seen.progress.stepComplete == 1);
+    CHECK(seen.progress.status == INSTALL_OK);
+    CHECK(seen.progress.stepBytes == 42);
+    CHECK(seen.progress.fileDone == 0);
+    CHECK(seen.progress.source[0] == 0);
+    CHECK(seen.progress.target[0] == 0);
+    CHECK(context.cancel == 1);
+
+    // No callback: nothing is called, and the counters still move.
+    SetInstallOption(s, INSTALL_OPT_CALLBACK, nullptr);
+    int calls = seen.calls;
+    CopyProgress copy = {"a", "b", 10, 0, 0, 1, 0};
+    ReportProgress(&copy, &context);
+    CHECK(seen.calls == calls);
+    CHECK(context.stepBytes == 52);
+    CloseInstallLog(s);
 }
