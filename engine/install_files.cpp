@@ -237,6 +237,19 @@ static Decision DecisionOfComparison(int comparison)
     return UNDECIDED;
 }
 
+// Copy or skip: folders only with subfolders; then the version and time comparisons, where
+// asked for and decisive; otherwise an existing shared file stays.
+static Decision Decide(const char* source, const char* target, int isFolder, int flags, int existed, int shared)
+{
+    if (isFolder && !(flags & INSTALL_SUBFOLDERS)) return SKIP;
+    Decision decision = UNDECIDED;
+    if (flags & INSTALL_CHECK_VERSION) decision = DecisionOfComparison(CompareFileVersions(source, target));
+    if (decision == UNDECIDED && (flags & INSTALL_CHECK_TIME))
+        decision = DecisionOfComparison(CompareFileTimes(source, target));
+    if (decision == UNDECIDED) decision = (existed && shared) ? SKIP : COPY;
+    return decision;
+}
+
 // Creates the target folder of a folder entry; 0 when the item fails.
 static int CopyFolderEntry(CopyContext* context, const char* target)
 {
@@ -276,8 +289,8 @@ static int CopyFileEntry(CopyContext* context, const char* source, const char* t
     return 1;
 }
 
-// Copies, skips or fails one search entry. Returns the entry's status contribution, or 9
-// when the callback stopped the copy.
+// Copies, skips or fails one search entry. Returns the operation's result with the entry's
+// status combined in, or 9 when the callback stopped the copy.
 static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, const char* sourceFolder,
                         const char* targetFolder, const char* targetNamePattern, int flags, int result)
 {
@@ -286,27 +299,18 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, con
     char source[MAX_PATH];
     char target[MAX_PATH];
     char name[MAX_PATH];
-    int fits = JoinPath(source, sourceFolder, entry->cFileName) &&
-               (isFolder ? (strcpy(name, entry->cFileName), 1) : TargetName(targetNamePattern, entry->cFileName, name)) &&
-               JoinPath(target, targetFolder, name);
-    if (!fits) {
+    // A folder entry always keeps its own name.
+    int named = isFolder ? JoinPath(name, "", entry->cFileName) : TargetName(targetNamePattern, entry->cFileName, name);
+    if (!named || !JoinPath(source, sourceFolder, entry->cFileName) || !JoinPath(target, targetFolder, name)) {
         context->skipped = 0;
         context->targetAccess = ACCESS_DENIED;
         ReportUncopied(context, "", "");
         return CombineStatus(result, INSTALL_CANNOT_WRITE);
     }
 
-    Decision decision = UNDECIDED;
-    if (isFolder && !(flags & INSTALL_SUBFOLDERS)) decision = SKIP;
-    if (decision == UNDECIDED && (flags & INSTALL_CHECK_VERSION))
-        decision = DecisionOfComparison(CompareFileVersions(source, target));
-    if (decision == UNDECIDED && (flags & INSTALL_CHECK_TIME))
-        decision = DecisionOfComparison(CompareFileTimes(source, target));
     int existed = isFolder ? IsFolder(target) : IsFile(target);
     int shared = (flags & INSTALL_SHARED) && !isFolder;
-    if (decision == UNDECIDED) decision = (existed && shared) ? SKIP : COPY;
-
-    if (decision == SKIP) {
+    if (Decide(source, target, isFolder, flags, existed, shared) == SKIP) {
         context->targetAccess = ACCESS_FREE;
         context->skipped = 1;
         ReportUncopied(context, source, target);
