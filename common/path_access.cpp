@@ -189,11 +189,9 @@ int TestPathAccess(const char* path, int createProbe)
     memcpy(work, path, length + 1);
     char* rootEnd = FindRootEnd(work);
     if (!rootEnd) return ACCESS_DENIED;
-    // Trailing separators are not a component of their own; the root keeps its separator.
-    char* trailing = FindTrailingSeparators(work);
-    if (trailing >= rootEnd) *trailing = 0;
 
-    // Each prefix after the root, up to the whole path.
+    // Each prefix after the root, up to the whole path; doubled and trailing separators make
+    // no component of their own.
     for (char* cursor = rootEnd; *cursor;) {
         while (*cursor == '\\') ++cursor;
         if (!*cursor) break;
