@@ -5,20 +5,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "scramble_table.h"
 
 namespace {
 
-const unsigned SCRAMBLE_SIZE = 400;
-
-// Formats into an error text buffer; a text that does not fit is cut and still ends with a
-// NUL (the C runtime of old systems leaves a cut text unterminated).
-void FormatText(char* buffer, const char* format, ...)
+// Formats into an error text buffer and returns it; a text that does not fit is cut and
+// still ends with a NUL (the C runtime of old systems leaves a cut text unterminated).
+char* FormatError(char* buffer, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     vsnprintf(buffer, STRING_FILE_ERROR_SIZE, format, args);
     va_end(args);
     buffer[STRING_FILE_ERROR_SIZE - 1] = 0;
+    return buffer;
+}
+
+enum ReadResult { READ_OK, READ_NOT_OPENED, READ_NO_MEMORY, READ_SHORT };
+
+// Reads a whole file, without line-end conversion, into a new buffer of size + 1 bytes that
+// ends with a NUL. The size is counted byte by byte first; the buffer, once allocated, is
+// handed out even when the read falls short.
+ReadResult ReadWholeFile(const char* fileName, char** text, unsigned* size)
+{
+    FILE* file = fopen(fileName, "rb");
+    if (!file) return READ_NOT_OPENED;
+    *size = 0;
+    while (fgetc(file) != EOF && *size < 0xFFFFFFFEu) ++*size;
+    rewind(file);
+    *text = static_cast<char*>(malloc(*size + 1));
+    size_t got = *text && *size ? fread(*text, 1, *size, file) : 0;
+    fclose(file);
+    if (!*text) return READ_NO_MEMORY;
+    if (got < *size) return READ_SHORT;
+    (*text)[*size] = 0;
+    return READ_OK;
 }
 
 int IsAsciiLetter(char c)
@@ -58,49 +79,33 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
       m_nameTable(nullptr), m_valueTable(nullptr)
 {
     m_errorText[0] = 0;
-    FILE* file = fopen(fileName, "rb");
-    if (!file) {
-        FormatText(m_errorText, "File not found");
-        m_errorPointer = m_errorText;
+    switch (ReadWholeFile(fileName, &m_textBuffer, &m_fileSize)) {
+    case READ_NOT_OPENED:
+        m_errorPointer = FormatError(m_errorText, "File not found");
         return;
-    }
-    while (fgetc(file) != EOF && m_fileSize < 0xFFFFFFFEu)
-        ++m_fileSize;
-    rewind(file);
-
-    m_textBuffer = static_cast<char*>(malloc(m_fileSize + 1));
-    if (!m_textBuffer) {
-        fclose(file);
-        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
-        m_errorPointer = m_errorText;
+    case READ_NO_MEMORY:
+        m_errorPointer = FormatError(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
         return;
-    }
-    size_t got = m_fileSize ? fread(m_textBuffer, 1, m_fileSize, file) : 0;
-    fclose(file);
-    if (got < m_fileSize) {
-        FormatText(m_errorText, "Couldn't read strfile data the second time around.");
-        m_errorPointer = m_errorText;
+    case READ_SHORT:
+        m_errorPointer = FormatError(m_errorText, "Couldn't read strfile data the second time around.");
         return;
+    case READ_OK:
+        break;
     }
-    m_textBuffer[m_fileSize] = 0;
     if (scrambleTable)
-        for (unsigned i = 0; i < m_fileSize; ++i)
-            m_textBuffer[i] = (char)(m_textBuffer[i] ^ scrambleTable[i % SCRAMBLE_SIZE]);
+        ScrambleBytes(reinterpret_cast<unsigned char*>(m_textBuffer), m_fileSize, scrambleTable);
 
     for (char* line = m_textBuffer; line; line = FindNextLine(line))
         if (IsName(line)) ++m_nameCount;
     if (m_nameCount == 0) {
-        FormatText(m_errorText, "Error: strings file has no string names.");
-        m_errorPointer = m_errorText;
+        m_errorPointer = FormatError(m_errorText, "Error: strings file has no string names.");
         return;
     }
-
     // Zero-filled, so that the tables of a parse that stops early hold no stray pointers.
     m_nameTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
     m_valueTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
     if (!m_nameTable || !m_valueTable) {
-        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
-        m_errorPointer = m_errorText;
+        m_errorPointer = FormatError(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
         return;
     }
 
@@ -109,8 +114,7 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
         if (!IsName(line)) continue;
         char* name = FindFirstLetter(line);
         if (!name) {
-            FormatText(m_errorText, "Error: unspecified name in strings file.");
-            m_errorPointer = m_errorText;
+            m_errorPointer = FormatError(m_errorText, "Error: unspecified name in strings file.");
             return;
         }
         char* value = FindNextLine(line);
@@ -118,8 +122,7 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
             value = FindNextLine(value);
         if (!value) {
             TerminateName(name);
-            FormatText(m_errorText, "Error reading string data for the string by the name of %s.", name);
-            m_errorPointer = m_errorText;
+            m_errorPointer = FormatError(m_errorText, "Error reading string data for the string by the name of %s.", name);
             return;
         }
         m_nameTable[filled] = name;
@@ -132,7 +135,7 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
         TerminateString(m_valueTable[i]);
         if (debug) {
             // The display borrows the error text; it is not an error.
-            FormatText(m_errorText, "'%s' = '%s'", m_nameTable[i], m_valueTable[i]);
+            FormatError(m_errorText, "'%s' = '%s'", m_nameTable[i], m_valueTable[i]);
             MessageBoxA(NULL, m_errorText, NULL, MB_OK);
         }
     }
@@ -158,15 +161,13 @@ int CStringFile::MapString(const char* name, char** result)
             if (m_nameTable[i] && strcmp(m_nameTable[i], name) == 0) value = m_valueTable[i];
     }
     if (!value) {
-        FormatText(m_errorText, "Error: could not find string %s in the strings file.", name ? name : "");
-        m_errorPointer = m_errorText;
+        m_errorPointer = FormatError(m_errorText, "Error: could not find string %s in the strings file.", name ? name : "");
         return 0;
     }
     size_t size = strlen(value) + 1;
     *result = static_cast<char*>(malloc(size));
     if (!*result) {
-        FormatText(m_errorText, "Error: could not allocate space for string %s during mapping.", name);
-        m_errorPointer = m_errorText;
+        m_errorPointer = FormatError(m_errorText, "Error: could not allocate space for string %s during mapping.", name);
         return 0;
     }
     memcpy(*result, value, size);
@@ -199,8 +200,7 @@ CStringFile& CStringFile::operator=(const CStringFile& other)
         free(text);
         free(names);
         free(values);
-        FormatText(m_errorText, "Could not allocate strfile size of %d bytes.", (int)other.m_fileSize);
-        m_errorPointer = m_errorText;
+        m_errorPointer = FormatError(m_errorText, "Could not allocate strfile size of %d bytes.", (int)other.m_fileSize);
         return *this;
     }
 
