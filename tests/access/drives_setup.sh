@@ -3,16 +3,27 @@
 #   N: a network drive, E: a CD-ROM drive.
 # Also a folder on C: deep enough that one of its entries' full paths exceeds 259 bytes.
 set -e
-src=$WINEPREFIX.rosrc
-ro=$WINEPREFIX.ro
-# A mount left by an earlier run of this test goes first; the mount points stay outside the
-# prefix, which the test wrapper removes and re-creates.
-while mountpoint -q "$ro"; do umount "$ro"; done
+# The read-only mount lives beside the prefix (the test wrapper removes and re-creates the
+# prefix itself), under a name of this run, and is undone when the wrapper that runs this
+# script ends. Mounts whose run has ended without undoing them are removed first.
+for stale in "$WINEPREFIX".ro "$WINEPREFIX".ro.*; do
+    [ -e "$stale" ] || continue
+    run=${stale#"$WINEPREFIX".ro}
+    if [ -n "$run" ] && kill -0 "${run#.}" 2>/dev/null; then continue; fi
+    while mountpoint -q "$stale"; do umount "$stale"; done
+    rm -rf "$stale" "$WINEPREFIX.rosrc$run"
+done
+src=$WINEPREFIX.rosrc.$PPID
+ro=$WINEPREFIX.ro.$PPID
 rm -rf "$src"
 mkdir -p "$src/existing" "$ro"
 echo "protected" > "$src/existing/file.txt"
 mount --bind "$src" "$ro"
 mount -o remount,bind,ro "$ro"
+# Undo the mount once the wrapper has ended (its wineserver may need a moment to let go).
+setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
+                for i in $(seq 30); do mountpoint -q "$1" || break; umount "$1" || sleep 1; done
+                mountpoint -q "$1" || rm -rf "$1" "$2"' "$PPID" "$ro" "$src" </dev/null >/dev/null 2>&1 &
 
 mkdir -p "$WINEPREFIX/network/share" "$WINEPREFIX/cdrom/disc"
 echo "on the disc" > "$WINEPREFIX/cdrom/disc/readme.txt"
