@@ -93,13 +93,13 @@ int IsFolder(const char* path)
 int ClassifyPath(const char* path, const SharedCount* entry, int undo)
 {
     if (!FileExists(path)) return UNDO_MISSING;
+    // An item that others still count on is kept: neither whether it is in use nor what a
+    // folder still holds stands in the way (the upper folders of every log chain are such items).
+    if (entry && entry->count > 1) return UNDO_OK;
     int status = UNDO_OK;
-    // A file that others still count on is not removed, so whether it is in use does not matter.
-    if (!entry || entry->count == 1) {
-        int writable = TestFileWritable(path);
-        if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
-        else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
-    }
+    int writable = TestFileWritable(path);
+    if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
+    else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
     // Only the undo pass has removed the folder's recorded contents before it comes to the folder.
     if (status == UNDO_OK && undo && IsFolder(path) && !IsEmptyFolder(path))
         status = GetPlatformId() == PLATFORM_NT ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
