@@ -9,11 +9,8 @@ mkdir -p "$work"
 cd "$work" || exit 1
 
 if [ "$mode" = wine ]; then
-  export WINEPREFIX=$work/prefix HOME=$work/home WINEARCH=win32 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  unset WINESERVER WINELOADER
-  mkdir -p "$HOME"
-  wineboot -i >/dev/null 2>&1
+  . "$(dirname "$0")/../../cmake/wine-prefix.sh"
+  gi_prefix nt40 strtable_win32
   wineserver -p >/dev/null 2>&1
   trap 'wineserver -k >/dev/null 2>&1' EXIT
   run() { wine "$tool" "$@"; }
