@@ -1,0 +1,182 @@
+#include "bench_breakdown.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "bench_tree.h"
+#include "file_copy.h"
+#include "install_files.h"
+#include "path_access.h"
+#include "paths.h"
+#include "registry.h"
+#include "uninstall_engine.h"
+
+namespace {
+
+double NowMicroseconds()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return (double)counter.QuadPart * 1e6 / (double)frequency.QuadPart;
+}
+
+// The files of a tree, at most limit of them.
+void ListFiles(const std::string& folder, std::vector<std::string>& files, size_t limit)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.cFileName[0] == '.') continue;
+        std::string path = folder + "\\" + found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(path, files, limit);
+        else if (files.size() < limit) files.push_back(path);
+    } while (files.size() < limit && FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+template <typename Step>
+void Time(const char* what, const std::vector<std::string>& paths, Step step)
+{
+    double start = NowMicroseconds();
+    for (const std::string& path : paths) step(path);
+    double each = paths.empty() ? 0 : (NowMicroseconds() - start) / (double)paths.size();
+    printf("  %-52s %9.1f us\n", what, each);
+    fflush(stdout);
+}
+
+std::string DeleteRecordOf(const std::string& path)
+{
+    char stamp[17];
+    MakeTimestamp(stamp);
+    char escaped[LOG_ESCAPED_CAPACITY];
+    strcpy(escaped, path.c_str());
+    EscapeText(escaped);
+    return std::string(stamp) + ":Delete::\"" + escaped + "\"";
+}
+
+DWORD WINAPI EmptyThread(void*)
+{
+    return 1;
+}
+
+void CountBytes(CopyProgress* progress, void* context)
+{
+    *static_cast<unsigned*>(context) += progress->bytesDone;
+}
+
+}  // namespace
+
+void PrintBreakdown(const std::string& base, const std::string& source)
+{
+    std::string copy = base + "\\breakdown";
+    PlainRemove(copy);
+    PlainCopy(source, copy);
+    std::vector<std::string> files;
+    ListFiles(copy, files, 500);
+    std::vector<std::string> missing, targets, plainTargets;
+    for (const std::string& f : files) {
+        missing.push_back(f + ".none\\below");
+        targets.push_back(f + ".new");
+        plainTargets.push_back(f + ".plain");
+    }
+    printf("\nwhere the time goes (per call, over %u files of the small tree):\n", (unsigned)files.size());
+
+    Time("GetFileAttributesA", files, [](const std::string& p) { GetFileAttributesA(p.c_str()); });
+    Time("FindFirstFileA of the file", files, [](const std::string& p) {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA(p.c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    });
+    Time("GetPathDriveType", files, [](const std::string& p) { GetPathDriveType(p.c_str()); });
+    Time("GetClusterSize", files, [](const std::string& p) { GetClusterSize(p.c_str()); });
+    Time("GetLongPath", files, [](const std::string& p) {
+        char path[MAX_PATH];
+        strcpy(path, p.c_str());
+        GetLongPath(path, nullptr);
+    });
+    Time("TestFileWritable", files, [](const std::string& p) { TestFileWritable(p.c_str()); });
+    Time("TestPathAccess of an existing file", files, [](const std::string& p) { TestPathAccess(p.c_str(), 0); });
+    Time("TestPathAccess of a path below a missing folder", missing, [](const std::string& p) { TestPathAccess(p.c_str(), 0); });
+    Time("MakeTimestamp", files, [](const std::string&) {
+        char stamp[17];
+        MakeTimestamp(stamp);
+    });
+    Time("NormaliseRecord of a delete record", files, [](const std::string& p) {
+        std::string record = DeleteRecordOf(p);
+        char* text = (char*)malloc(record.size() + 1);
+        memcpy(text, record.c_str(), record.size() + 1);
+        NormaliseRecord(&text);
+        free(text);
+    });
+    std::string log = copy + "\\breakdown.log";
+    {
+        HANDLE h = CreateFileA(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(h, LogSignatureOfType(LOG_TYPE_SCRAMBLED), LOG_SIGNATURE_LENGTH, &written, nullptr);
+        CloseHandle(h);
+    }
+    Time("AppendRecordToFile", files, [&](const std::string& p) {
+        AppendRecordToFile(log.c_str(), LOG_TYPE_SCRAMBLED, DeleteRecordOf(p).c_str());
+    });
+    Time("RegReadKeyValue of SharedDLLs (no value)", files, [](const std::string& p) {
+        FreeIfNotNull(RegReadKeyValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, p.c_str(), nullptr, nullptr));
+    });
+    Time("CreateThread + wait of an empty thread", files, [](const std::string&) {
+        DWORD id;
+        HANDLE thread = CreateThread(nullptr, 0, EmptyThread, nullptr, 0, &id);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    });
+    unsigned counted = 0;
+    Time("CopyFileThreaded, counting run", files, [&](const std::string& p) {
+        CopyFileThreaded(p.c_str(), (p + ".x").c_str(), CountBytes, &counted, 0);
+    });
+    for (size_t i = 0; i < files.size(); ++i) {
+        CopyFileThreaded(files[i].c_str(), targets[i].c_str(), nullptr, nullptr, 1);
+        break;   // warms the code path once
+    }
+    DeleteFileA(targets[0].c_str());
+    size_t n = 0;
+    Time("CopyFileThreaded, real copy", files, [&](const std::string& p) {
+        CopyFileThreaded(p.c_str(), targets[n++].c_str(), nullptr, nullptr, 1);
+    });
+    n = 0;
+    Time("CopyFileA", files, [&](const std::string& p) { CopyFileA(p.c_str(), plainTargets[n++].c_str(), FALSE); });
+    Time("DeleteFileA", targets, [](const std::string& p) { DeleteFileA(p.c_str()); });
+
+    InstallSession* memory = OpenInstallLog(nullptr, nullptr);
+    Time("LogInstalledItem, session without a file", files, [&](const std::string& p) {
+        LogInstalledItem(memory, p.c_str(), 0, 0);
+    });
+    CloseInstallLog(memory);
+    std::string sessionLog = copy + "\\session\\session.log";
+    InstallSession* session = OpenInstallLog(sessionLog.c_str(), nullptr);
+    Time("LogInstalledItem, session with a log file", plainTargets, [&](const std::string& p) {
+        LogInstalledItem(session, p.c_str(), 0, 0);
+    });
+    CloseInstallLog(session);
+
+    std::vector<std::string> records;
+    for (const std::string& p : plainTargets) {
+        std::string record = DeleteRecordOf(p);
+        char* text = (char*)malloc(record.size() + 1);
+        memcpy(text, record.c_str(), record.size() + 1);
+        NormaliseRecord(&text);
+        records.push_back(text);
+        free(text);
+    }
+    SharedCount* table = nullptr;
+    n = 0;
+    Time("UndoRecord of a delete record (undo pass)", plainTargets, [&](const std::string&) {
+        UndoRecord(records[n++].c_str(), nullptr, nullptr, 1, &table);
+    });
+    FreeSharedCounts(table);
+    PlainRemove(copy);
+}

@@ -1,0 +1,224 @@
+// gibench: times the install engine and the uninstall engine against the same work done with
+// plain system calls, on a tree of many small files and on a tree of a few large ones, and the
+// engine's counting run against a plain directory walk. Prints the median of several runs of
+// each phase and the ratio engine/plain next to its target; it never fails on a timing.
+//   gibench [runs] [--breakdown]   (default 5 runs; the large tree runs at least 3 times)
+// --breakdown also times the engine's per-file steps one by one.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench_breakdown.h"
+#include "bench_tree.h"
+#include "install_files.h"
+#include "uninstall_engine.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Failure {
+    int count = 0;
+    void Note(bool ok, const char* what)
+    {
+        if (ok) return;
+        ++count;
+        fprintf(stderr, "gibench: %s\n", what);
+    }
+};
+Failure g_failures;
+
+// The engine's installation of a tree: a session with a log in the destination, the tree
+// copied with its subfolders, the session closed.
+double EngineInstall(const std::string& source, const std::string& dest, const std::string& log)
+{
+    double start = Now();
+    int status = 0;
+    InstallSession* session = OpenInstallLog(log.c_str(), &status);
+    if (!session) {
+        g_failures.Note(false, "the install log could not be opened");
+        return Now() - start;
+    }
+    SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
+    SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
+    int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
+    CloseInstallLog(session);
+    double elapsed = Now() - start;
+    g_failures.Note(result == INSTALL_OK, "the engine's installation did not succeed");
+    return elapsed;
+}
+
+// The engine's removal: collection of the log, then the undo pass over the collected list.
+double EngineUninstall(const std::string& log)
+{
+    double start = Now();
+    char* list = nullptr;
+    UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
+    if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
+    free(list);
+    double elapsed = Now() - start;
+    g_failures.Note(list != nullptr, "no log was collected for the removal");
+    return elapsed;
+}
+
+// The bytes the counting run's step-complete report announces, as setup's callback adds them.
+void AddStepBytes(InstallProgress* progress, void* userData)
+{
+    if (progress->stepComplete) *static_cast<unsigned long long*>(userData) += progress->stepBytes;
+}
+
+double EngineCount(const std::string& source, const std::string& dest, unsigned long long* bytes)
+{
+    double start = Now();
+    InstallSession* session = OpenInstallLog(nullptr, nullptr);
+    SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
+    SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)0);
+    SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)AddStepBytes);
+    SetInstallOption(session, INSTALL_OPT_USERDATA, bytes);
+    *bytes = 0;
+    InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
+    CloseInstallLog(session);
+    return Now() - start;
+}
+
+struct Phase {
+    std::string name;
+    double target;
+    std::vector<double> engine, plain;
+};
+
+void PrintPhase(const Phase& p)
+{
+    double e = Median(p.engine), b = Median(p.plain);
+    double ratio = b > 0 ? e / b : 0;
+    printf("%-22s %10.1f %10.1f %7.2f   <= %.1f  %s\n", p.name.c_str(), e, b, ratio, p.target,
+           ratio <= p.target ? "met" : "MISSED");
+}
+
+// Installs and removes the tree with the engine and plainly, alternating which goes first.
+void RunTree(const std::string& base, const TreeShape& shape, int runs, double installTarget, Phase* install,
+             Phase* uninstall, Phase* count)
+{
+    std::string source = base + "\\src_" + shape.name;
+    std::string dest = base + "\\dest_" + shape.name;
+    std::string log = dest + "\\uninstall\\bench.log";
+    TreeTotals made = MakeTree(source, shape);
+    printf("%s tree: %u files in %u folders, %.1f MiB\n", shape.name, made.files, made.folders,
+           (double)made.bytes / (1 << 20));
+    fflush(stdout);
+    install->name = std::string("install ") + shape.name;
+    install->target = installTarget;
+    uninstall->name = std::string("uninstall ") + shape.name;
+    uninstall->target = 1.5;
+    if (count) {
+        count->name = std::string("counting run ") + shape.name;
+        count->target = 1.5;
+    }
+    PlainRemove(dest);
+
+    for (int run = 0; run < runs; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            bool engine = (run + turn) % 2 == 0;
+            if (engine) {
+                install->engine.push_back(EngineInstall(source, dest, log));
+                TreeTotals copied = WalkTree(dest);
+                g_failures.Note(copied.files == made.files + 1, "the engine's installation is incomplete");
+                uninstall->engine.push_back(EngineUninstall(log));
+                g_failures.Note(!PathExists(dest), "the engine's removal left the destination");
+            } else {
+                double start = Now();
+                g_failures.Note(PlainCopy(source, dest), "the plain copy failed");
+                install->plain.push_back(Now() - start);
+                start = Now();
+                g_failures.Note(PlainRemove(dest), "the plain removal failed");
+                uninstall->plain.push_back(Now() - start);
+            }
+            if (count) {
+                if (engine) {
+                    unsigned long long bytes = 0;
+                    count->engine.push_back(EngineCount(source, dest, &bytes));
+                    g_failures.Note(bytes >= made.bytes, "the counting run counted less than the tree holds");
+                } else {
+                    double start = Now();
+                    TreeTotals walked = WalkTree(source);
+                    count->plain.push_back(Now() - start);
+                    g_failures.Note(walked.bytes == made.bytes, "the walk found another size");
+                }
+            }
+        }
+    }
+    PlainRemove(source);
+}
+
+std::string SystemName()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    char text[64];
+    snprintf(text, sizeof text, "%s %lu.%lu", version.dwPlatformId == VER_PLATFORM_WIN32_NT ? "Windows NT" : "Windows",
+             version.dwMajorVersion, version.dwMinorVersion);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    bool breakdown = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--breakdown") == 0) breakdown = true;
+        else runs = atoi(argv[i]);
+    }
+    if (runs < 1) runs = 1;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string base = std::string(temp) + "gibench";
+    PlainRemove(base);
+    CreateDirectoryA(base.c_str(), nullptr);
+
+    printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
+           runs < 3 ? 3 : runs);
+    const TreeShape small = {"small", 40, 2000, 1024, 8192};
+    const TreeShape large = {"large", 0, 4, 32u << 20, 32u << 20};
+    if (breakdown) {
+        std::string source = base + "\\src_breakdown";
+        MakeTree(source, small);
+        PrintBreakdown(base, source);
+        PlainRemove(source);
+        printf("\n");
+    }
+    Phase installSmall, uninstallSmall, countSmall, installLarge, uninstallLarge;
+    RunTree(base, small, runs, 1.5, &installSmall, &uninstallSmall, &countSmall);
+    RunTree(base, large, runs < 3 ? 3 : runs, 1.2, &installLarge, &uninstallLarge, nullptr);
+    PlainRemove(base);
+
+    printf("\n%-22s %10s %10s %7s   %s\n", "phase", "engine", "plain", "ratio", "target");
+    for (const Phase* p : {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall}) PrintPhase(*p);
+    if (g_failures.count) printf("\n%d run(s) did not do their work; see above\n", g_failures.count);
+    fflush(stdout);
+    return g_failures.count ? 1 : 0;
+}
