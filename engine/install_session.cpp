@@ -260,6 +260,28 @@ static void ReadAppendedRecords(InstallSession* session)
     free(tail);
 }
 
+// Whether the session holds a record that is the same as the normalised text.
+static int HoldsRecord(InstallSession* session, const char* normal)
+{
+    for (IndexEntry* entry = session->index[RecordHash(normal) % RECORD_HASH_SIZE]; entry; entry = entry->next)
+        if (SameRecord(entry->record->text, normal)) return 1;
+    return 0;
+}
+
+// Adds a parsed record to the session and appends its text to the file.
+static int StoreRecord(InstallSession* session, LogRecord* record)
+{
+    int status = AddRecord(session, record);
+    if (status) return status;
+
+    if (session->file == INVALID_HANDLE_VALUE) return INSTALL_OK;
+    status = AppendRecordToFile(session->logPath, session->logType, record->text);
+    if (status) return status;
+    DWORD size = GetFileSize(session->file, nullptr);
+    if (size != 0xFFFFFFFF) session->readPosition = size;
+    return INSTALL_OK;
+}
+
 int IsRecordLogged(InstallSession* session, const char* text)
 {
     if (!session || !text) return 0;
@@ -271,14 +293,7 @@ int IsRecordLogged(InstallSession* session, const char* text)
         memcpy(normal, text, length);
         NormaliseRecord(&normal);
     }
-    const char* key = normal ? normal : text;
-    int found = 0;
-    for (IndexEntry* entry = session->index[RecordHash(key) % RECORD_HASH_SIZE]; entry; entry = entry->next) {
-        if (SameRecord(entry->record->text, key)) {
-            found = 1;
-            break;
-        }
-    }
+    int found = HoldsRecord(session, normal ? normal : text);
     FreeIfNotNull(normal);
     return found;
 }
@@ -290,15 +305,7 @@ int AppendLogRecord(InstallSession* session, const char* text)
     LogRecord* record = ParseLogLine(text, &status);
     if (status) return status;
     if (!record) return INSTALL_OK;   // a blank line is no record
-    status = AddRecord(session, record);
-    if (status) return status;
-
-    if (session->file == INVALID_HANDLE_VALUE) return INSTALL_OK;
-    status = AppendRecordToFile(session->logPath, session->logType, record->text);
-    if (status) return status;
-    DWORD size = GetFileSize(session->file, nullptr);
-    if (size != 0xFFFFFFFF) session->readPosition = size;
-    return INSTALL_OK;
+    return StoreRecord(session, record);
 }
 
 // Raises (or starts) the SharedDLLs reference count of the item; the value is named by the
@@ -340,9 +347,21 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
     char record[sizeof escaped + 32];
     snprintf(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
 
-    // One record and one reference per item and session.
-    if (IsRecordLogged(session, record)) return;
-    AppendLogRecord(session, record);
+    // One record and one reference per item and session. The record is normalised once for
+    // the check and the log alone: the long form of its path costs a directory search for
+    // every component.
+    LogRecord* node = ParseLogLine(record, nullptr);
+    if (node) {
+        ReadAppendedRecords(session);
+        if (HoldsRecord(session, node->text)) {
+            FreeRecordList(node);
+            return;
+        }
+        StoreRecord(session, node);
+    } else {
+        if (IsRecordLogged(session, record)) return;
+        AppendLogRecord(session, record);
+    }
     if (shared) TakeSharedReference(path, existed);
 }
 

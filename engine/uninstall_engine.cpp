@@ -81,6 +81,39 @@ void ReadLogRecords(LogFile* log)
     log->read = 1;
 }
 
+// Only the "dependency:" records of a log, newest first: all the collection needs. A line is
+// normalised (a directory search for every component of its path) only when its lower-cased
+// copy is of that kind; normalising lower-cases no more than that and never changes the kind
+// field, so no line of the kind is missed. Reading stops where memory runs out, as it does for
+// the whole log.
+void ReadDependencyRecords(LogFile* log)
+{
+    char* body = ReadLogBody(log->handle, log->type, LOG_SIGNATURE_LENGTH, nullptr);
+    for (const char* line = body; line; line = NextLine(line)) {
+        if (IsBlankLine(line)) continue;
+        size_t length = (size_t)(LineEnd(line) - line);
+        char* copy = (char*)malloc(length + 1);
+        if (!copy) break;
+        memcpy(copy, line, length);
+        copy[length] = 0;
+        LowerCaseText(copy);
+        int candidate = RecordKind(copy) == RECORD_DEPENDENCY;
+        free(copy);
+        if (!candidate) continue;
+        int status = LOG_OK;
+        LogRecord* record = ParseLogLine(line, &status);
+        if (status != LOG_OK) break;
+        if (record && RecordKind(record->text) == RECORD_DEPENDENCY) {
+            record->next = log->records;
+            log->records = record;
+        } else {
+            FreeRecordList(record);
+        }
+    }
+    free(body);
+    log->read = 1;
+}
+
 int InPathSet(const PathEntry* set, const char* path)
 {
     for (; set; set = set->next)
@@ -133,9 +166,8 @@ void CollectLogs(const char* path, PathEntry** set)
     entry->next = *set;
     *set = entry;
 
-    ReadLogRecords(log);
+    ReadDependencyRecords(log);
     for (LogRecord* record = log->records; record; record = record->next) {
-        if (RecordKind(record->text) != RECORD_DEPENDENCY) continue;
         char dependency[MAX_PATH];
         if (DependencyPath(record->text, dependency) && FileExists(dependency) && !InPathSet(*set, dependency))
             CollectLogs(dependency, set);
