@@ -1,0 +1,277 @@
+#include "installation.h"
+
+#include <doctest/doctest.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <algorithm>
+#include <stdio.h>
+
+#include "install_files.h"
+#include "install_session.h"
+#include "scramble_table.h"
+#include "shortcuts.h"
+#include "test_util.h"
+
+const char kProgramName[] = "Star Game";
+
+const TableEntry kRemoverTable[] = {
+    {"szDeleteQ", "Q: remove %s and all of it? 100%% sure?"},
+    {"szWarning", "T-Warning"},
+    {"szDeleted", "D: %s is gone"},
+    {"szDeleting", "P: removing %s"},
+    {"szUninstallTitle", "T-Progress"},
+    {"szFilesInUse", "U: files of %s are in use"},
+    {"szFilesInUseOptions", "O: pick one of 100%%"},
+    {"szUsage", "Usage: started by the Start menu"},
+    {"szSkip", "&Skip them"},
+    {"szSkipText", "S: leave them for %s"},
+    {"szCancel", "&Cancel all"},
+    {"szCancelText", "C: keep %s as it is"},
+    {"szUninstall", "&Uninstall now"},
+    {"szUninstallText", "R: at restart, %s stays as is"},
+    {"szInvalidLogfile", "L: no log for %s"},
+    {"szRemaining", "E: left of %s"},
+    {"szRemaining2", "E2: 100%% yours"},
+    {"szOK", "&OK then"},
+    {"szRestartText", "N: restart to finish %s"},
+    {"szRestartNow", "Restart &now"},
+    {"szRestartLater", "Restart &later"},
+    {"szInformation", "T-Information"},
+};
+const int kRemoverTableSize = sizeof kRemoverTable / sizeof kRemoverTable[0];
+
+const char* TableText(const char* name)
+{
+    for (const TableEntry& e : kRemoverTable)
+        if (std::string(e.name) == name) return e.text;
+    return "";
+}
+
+std::string PlainTable(const std::vector<std::string>& leaveOut, const std::map<std::string, std::string>& replace)
+{
+    std::string text = "// remover strings of the end-to-end tests\r\n";
+    for (const TableEntry& e : kRemoverTable) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), e.name) != leaveOut.end()) continue;
+        auto changed = replace.find(e.name);
+        text += std::string("##") + e.name + "\r\n" + (changed != replace.end() ? changed->second : e.text) + "\r\n";
+    }
+    return text + "// end\r\n";
+}
+
+std::string Scrambled(std::string plain)
+{
+    ScrambleBytes(reinterpret_cast<unsigned char*>(&plain[0]), (unsigned)plain.size(), g_scrambleTable);
+    return plain;
+}
+
+std::string WithName(const std::string& format, const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += name;
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return text;
+}
+
+std::string ProgramsFolder()
+{
+    LPITEMIDLIST list = nullptr;
+    char path[MAX_PATH] = "";
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list))) {
+        SHGetPathFromIDListA(list, path);
+        CoTaskMemFree(list);
+    }
+    return path;
+}
+
+bool ReadLink(const std::string& path, std::string* target, std::string* arguments, std::string* folder)
+{
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
+        return false;
+    bool loaded = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+            char text[1024];
+            loaded = true;
+            if (SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH))) *target = text;
+            if (SUCCEEDED(link->GetArguments(text, sizeof text))) *arguments = text;
+            if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) *folder = text;
+        }
+        file->Release();
+    }
+    link->Release();
+    return loaded;
+}
+
+std::map<std::string, DWORD> SharedCounts()
+{
+    std::map<std::string, DWORD> counts;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return counts;
+    for (DWORD i = 0;; ++i) {
+        char name[1024];
+        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
+        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r == ERROR_SUCCESS) counts[Lower(name)] = data;
+    }
+    RegCloseKey(key);
+    return counts;
+}
+
+namespace {
+
+void ListTree(const std::string& folder, std::vector<std::string>* out)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out->push_back(path + "\\");
+            ListTree(path, out);
+        } else {
+            char size[32];
+            sprintf(size, " %lu", (unsigned long)data.nFileSizeLow);
+            out->push_back(path + size);
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+}
+
+void MakeFile(const std::string& path, const std::string& bytes)
+{
+    std::string folder = path.substr(0, path.rfind('\\'));
+    // Every folder of the chain below the fixture root.
+    for (size_t p = folder.find('\\', 3); ; p = folder.find('\\', p + 1)) {
+        CreateDirectoryA(folder.substr(0, p).c_str(), nullptr);
+        if (p == std::string::npos) break;
+    }
+    testutil::WriteFile(path, bytes);
+    REQUIRE(testutil::Exists(path));
+}
+
+}  // namespace
+
+Installation Install(const std::string& name, const std::string* stringsFile)
+{
+    Installation in;
+    in.root = testutil::FreshDir("e2e_" + name);
+    in.source = in.root + "\\medium";
+    in.dest = in.root + "\\Star Game";
+    in.logPath = in.dest + "\\uninstall\\Star Game.log";
+    in.launcher = in.dest + "\\uninstall\\Uninstall.exe";
+    in.strings = in.dest + "\\uninstall\\strings.dat";
+    in.temp = in.root + "\\temp";
+    in.groupName = "GI Star Game " + name;
+    in.groupFolder = ProgramsFolder() + "\\" + in.groupName;
+    in.commonFile = in.root + "\\Common\\common.dll";
+    in.sharedFile = in.dest + "\\shared.dll";
+    testutil::RemoveTree(in.groupFolder);
+    CreateDirectoryA(in.temp.c_str(), nullptr);
+
+    // The medium.
+    MakeFile(in.source + "\\data\\game.exe", std::string(3000, 'g'));
+    MakeFile(in.source + "\\data\\help.txt", "help for the game\r\n");
+    MakeFile(in.source + "\\data\\bin\\a.dll", std::string(700, 'a'));
+    MakeFile(in.source + "\\data\\bin\\b.dll", std::string(800, 'b'));
+    MakeFile(in.source + "\\data\\levels\\level1.dat", std::string(500, '1'));
+    MakeFile(in.source + "\\data\\levels\\maps\\map1.dat", std::string(400, 'm'));
+    MakeFile(in.source + "\\shared.dll", std::string(600, 's'));
+    MakeFile(in.source + "\\common.dll", std::string(900, 'c'));
+    if (stringsFile) MakeFile(in.source + "\\uninst_e.dat", *stringsFile);
+
+    // Another product already uses common.dll and counts two references.
+    MakeFile(in.commonFile, std::string(900, 'o'));
+    testutil::RegSetDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, in.commonFile, 2);
+    in.sharedBefore = SharedCounts();
+
+    int status = -1;
+    InstallSession* session = OpenInstallLog(in.logPath.c_str(), &status);
+    REQUIRE(session != nullptr);
+    SetInstallOption(session, INSTALL_OPT_SOURCE, in.source.c_str());
+    SetInstallOption(session, INSTALL_OPT_DEST, in.dest.c_str());
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
+
+    // What the install worker does: the launcher, the remover's strings, the data tree, the group.
+    REQUIRE(CopyFileA(testutil::BuildPath("uninstall/uninstall.exe").c_str(), in.launcher.c_str(), FALSE));
+    CHECK(InstallFiles(session, nullptr, in.launcher.c_str(), 0) == INSTALL_OK);
+    if (stringsFile) CHECK(InstallFiles(session, "uninst_e.dat", "uninstall\\strings.dat", 0) == INSTALL_OK);
+    CHECK(InstallFiles(session, "data", "", INSTALL_SUBFOLDERS) == INSTALL_OK);
+    CHECK(InstallFiles(session, "shared.dll", "shared.dll", INSTALL_SHARED) == INSTALL_OK);
+    InstallFiles(session, "common.dll", in.commonFile.c_str(), INSTALL_SHARED);
+    AddGroupShortcut(session, in.groupName.c_str(), "Play", "game.exe", "", nullptr, 0);
+    AddGroupShortcut(session, in.groupName.c_str(), "Help", "help.txt", nullptr, nullptr, 0);
+    AddGroupShortcut(session, in.groupName.c_str(), "Uninstall", "uninstall\\Uninstall.exe", in.logPath.c_str(),
+                     nullptr, 0);
+    AddGroupUrl(session, in.groupName.c_str(), "Website", "http://www.example.com/");
+    CHECK(CloseInstallLog(session) == INSTALL_OK);
+
+    for (const char* f : {"game.exe", "help.txt", "bin\\a.dll", "bin\\b.dll", "levels\\maps\\map1.dat", "shared.dll"}) {
+        CAPTURE(f);
+        REQUIRE(testutil::Exists(in.InDest(f)));
+    }
+    for (const char* f : {"Play.lnk", "Help.lnk", "Uninstall.lnk", "Website.url"}) {
+        CAPTURE(f);
+        REQUIRE(testutil::Exists(in.groupFolder + "\\" + f));
+    }
+    REQUIRE(testutil::Exists(in.logPath));
+    REQUIRE(testutil::Exists(in.launcher));
+    REQUIRE(testutil::Exists(in.strings) == (stringsFile != nullptr));
+    std::map<std::string, DWORD> counts = SharedCounts();
+    REQUIRE(counts[Lower(in.commonFile)] == 3);
+    REQUIRE(counts[Lower(in.sharedFile)] == 1);
+    return in;
+}
+
+Snapshot TakeSnapshot(const Installation& in)
+{
+    Snapshot s;
+    ListTree(in.dest, &s.entries);
+    ListTree(in.groupFolder, &s.entries);
+    ListTree(in.root + "\\Common", &s.entries);
+    std::sort(s.entries.begin(), s.entries.end());
+    s.shared = SharedCounts();
+    return s;
+}
+
+void CheckRemoved(const Installation& in)
+{
+    std::vector<std::string> left;
+    ListTree(in.dest, &left);
+    CHECK_MESSAGE(!testutil::Exists(in.dest), "left in the destination: " << left.size() << " entries");
+    CHECK_FALSE(testutil::Exists(in.groupFolder));
+    CHECK(testutil::ReadFile(in.commonFile) == std::string(900, 'o'));
+    std::map<std::string, DWORD> counts = SharedCounts();
+    for (const auto& value : counts) {
+        CAPTURE(value.first);
+        auto before = in.sharedBefore.find(value.first);
+        if (before != in.sharedBefore.end()) CHECK(value.second == before->second);
+        else CHECK(value.second == 1);   // a count of 1 is no reference: it is left as it is
+    }
+    CHECK(counts[Lower(in.commonFile)] == 2);
+    CHECK(counts.count(Lower(in.sharedFile)) == 1);
+}

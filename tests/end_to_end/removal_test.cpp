@@ -1,0 +1,291 @@
+// Removing an installed game as a user does: the uninstall link starts the launcher, which
+// starts a temporary remover; the test answers the remover's questions and dialogs and then
+// looks at what is left on disk, in the Start menu, in the SharedDLLs counts and in the
+// restart-time deletions.
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui_driver.h"
+#include "installation.h"
+#include "remover_run.h"
+#include "test_util.h"
+
+namespace {
+
+// Dialog controls of the remover.
+enum {
+    RESTART_SKIP = 1000, RESTART_UNINSTALL = 1001, RESTART_CANCEL = 1002, RESTART_TEXT = 1003,
+    RESTART_OPTIONS = 1004, RESTART_LIST = 1005, RESTART_CANCEL_TEXT = 1006, RESTART_UNINSTALL_TEXT = 1007,
+    RESTART_SKIP_TEXT = 1008,
+    ERRORS_TEXT = 1003, ERRORS_TEXT2 = 1004, ERRORS_LIST = 1005, ERRORS_OK = 1010,
+    RESTARTNOW_NOW = 1018, RESTARTNOW_LATER = 1019, RESTARTNOW_TEXT = 1020,
+    PROGRESS_TEXT = 1000
+};
+
+std::string Text(const char* name) { return TableText(name); }
+std::string Table() { return Scrambled(PlainTable()); }
+
+std::vector<int> Buttons(std::initializer_list<int> ids) { return std::vector<int>(ids); }
+
+// Answers the confirmation after checking it (the launcher has ended by then, as it has when a
+// person reads the question).
+void Confirm(RemoverRun* run, int answer, const std::string& name = kProgramName)
+{
+    HWND box = WaitForRemoverBox(run);
+    REQUIRE_MESSAGE(box, "no confirmation");
+    BoxSeen seen = ReadBox(box);
+    CHECK(seen.caption == Text("szWarning"));
+    CHECK(seen.text == WithName(Text("szDeleteQ"), name));
+    CHECK(seen.buttons == Buttons({IDYES, IDNO}));
+    CHECK(WaitForLauncherEnd(run));
+    Answer(box, answer);
+}
+
+// Checks a message box of the remover and presses OK.
+void ExpectBox(RemoverRun* run, const std::string& caption, const std::string& text)
+{
+    HWND box = WaitForRemoverBox(run);
+    REQUIRE_MESSAGE(box, "no message box: " << text);
+    BoxSeen seen = ReadBox(box);
+    CHECK(seen.caption == caption);
+    CHECK(seen.text == text);
+    CHECK(seen.buttons == Buttons({IDOK}));
+    Answer(box, IDOK);
+}
+
+// The remover's windows, visible or not, with this title.
+HWND FindRemoverWindow(RemoverRun* run, const std::string& title, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    do {
+        Poll(run);
+        for (const testutil::TopWindow& w : testutil::TopLevelWindows())
+            if (w.processId == run->removerId && w.title == title && w.className == "#32770") return w.window;
+        Sleep(5);
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+// The RESTARTNOW dialog: the remover's visible dialog with the restart text control.
+HWND WaitForRestartNow(RemoverRun* run)
+{
+    DWORD start = GetTickCount();
+    do {
+        Poll(run);
+        for (HWND d : testutil::DialogsOf(run->removerId))
+            if (GetDlgItem(d, RESTARTNOW_TEXT)) return d;
+        Sleep(5);
+    } while (!run->ended && GetTickCount() - start < 10000);
+    return nullptr;
+}
+
+// Waits for the end of the run and checks that no window appeared after the first `known` ones.
+void ExpectEndWithoutMoreWindows(RemoverRun* run, size_t known)
+{
+    REQUIRE(WaitForEnd(run));
+    for (size_t i = known; i < run->windowsSeen.size(); ++i) {
+        const testutil::TopWindow& w = run->windowsSeen[i];
+        CHECK_MESSAGE(!w.visible, "unexpected window \"" << w.title << "\" (" << w.className << ")");
+    }
+}
+
+std::vector<std::string> SortedLikeList(std::vector<std::string> items)
+{
+    std::sort(items.begin(), items.end(),
+              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+    return items;
+}
+
+// What is left in the destination, as Snapshot entries.
+std::vector<std::string> DestEntries(const Installation& in)
+{
+    Snapshot s = TakeSnapshot(in);
+    std::vector<std::string> inDest;
+    for (const std::string& e : s.entries)
+        if (e.compare(0, in.dest.size(), in.dest) == 0) inDest.push_back(e);
+    return inDest;
+}
+
+struct Held {
+    HANDLE holder;
+    explicit Held(const std::string& path) : holder(testutil::HoldOpen(path)) { REQUIRE(holder); }
+    ~Held() { testutil::ReleaseHeld(holder); }
+    bool Running() const { return WaitForSingleObject(holder, 0) == WAIT_TIMEOUT; }
+};
+
+// Checks the RESTART dialog of a run where bin\a.dll is in use and returns it.
+HWND CheckRestartDialog(RemoverRun* run, const Installation& in)
+{
+    HWND d = WaitForRemoverDialog(run, Text("szWarning").c_str());
+    REQUIRE_MESSAGE(d, "no RESTART dialog");
+    REQUIRE(GetDlgItem(d, RESTART_LIST));
+    CHECK(testutil::ItemText(d, RESTART_TEXT) == WithName(Text("szFilesInUse")));
+    CHECK(testutil::ItemText(d, RESTART_OPTIONS) == "O: pick one of 100%");
+    CHECK(testutil::ItemText(d, RESTART_CANCEL_TEXT) == WithName(Text("szCancelText")));
+    CHECK(testutil::ItemText(d, RESTART_CANCEL) == Text("szCancel"));
+    CHECK(testutil::ItemText(d, RESTART_UNINSTALL_TEXT) == Text("szUninstallText"));   // shown as is
+    CHECK(testutil::ItemText(d, RESTART_UNINSTALL) == Text("szUninstall"));
+    CHECK(testutil::ItemText(d, RESTART_SKIP_TEXT) == WithName(Text("szSkipText")));
+    CHECK(testutil::ItemText(d, RESTART_SKIP) == Text("szSkip"));
+    CHECK(testutil::ListBoxItems(d, RESTART_LIST) == std::vector<std::string>{Lower(in.InDest("bin\\a.dll"))});
+
+    // The progress window exists (its thread started before the detection); its text is the
+    // formatted progress text or, in the blink phase, empty.
+    HWND progress = FindRemoverWindow(run, Text("szUninstallTitle"), 5000);
+    CHECK_MESSAGE(progress, "no progress window");
+    if (progress) {
+        std::string text = testutil::ItemText(progress, PROGRESS_TEXT);
+        CHECK_MESSAGE((text == WithName(Text("szDeleting")) || text.empty()), text);
+    }
+    return d;
+}
+
+// The paths the ERRORS dialog shows when bin\a.dll stays and so do its folders.
+std::vector<std::string> HeldFileAndFolders(const Installation& in, bool withFile)
+{
+    std::vector<std::string> items = {Lower(in.dest), Lower(in.InDest("bin"))};
+    if (withFile) items.push_back(Lower(in.InDest("bin\\a.dll")));
+    return SortedLikeList(items);
+}
+
+void CheckErrorsDialog(RemoverRun* run, const std::vector<std::string>& expected)
+{
+    HWND d = WaitForRemoverDialog(run, Text("szInformation").c_str());
+    REQUIRE_MESSAGE(d, "no ERRORS dialog");
+    REQUIRE(GetDlgItem(d, ERRORS_LIST));
+    CHECK(testutil::ItemText(d, ERRORS_TEXT) == WithName(Text("szRemaining")));
+    CHECK(testutil::ItemText(d, ERRORS_TEXT2) == Text("szRemaining2"));   // as is: "%%" stays
+    CHECK(testutil::ItemText(d, ERRORS_OK) == Text("szOK"));
+    CHECK(testutil::ListBoxItems(d, ERRORS_LIST) == expected);
+    Answer(d, ERRORS_OK);
+}
+
+void CheckRestartNowDialog(HWND d)
+{
+    REQUIRE_MESSAGE(d, "no RESTARTNOW dialog");
+    CHECK(testutil::WindowText(d).empty());
+    CHECK(testutil::ItemText(d, RESTARTNOW_TEXT) == WithName(Text("szRestartText")));
+    CHECK(testutil::ItemText(d, RESTARTNOW_NOW) == Text("szRestartNow"));
+    CHECK(testutil::ItemText(d, RESTARTNOW_LATER) == Text("szRestartLater"));
+}
+
+// After a removal that kept bin\a.dll (in use): nothing else of the installation is left.
+void CheckOnlyHeldFileLeft(const Installation& in)
+{
+    std::vector<std::string> expected = {in.InDest("bin\\"), in.InDest("bin\\a.dll 700")};
+    std::vector<std::string> left = DestEntries(in);
+    left.erase(std::remove(left.begin(), left.end(), in.dest + "\\"), left.end());
+    CHECK(left == expected);
+    CHECK_FALSE(testutil::Exists(in.groupFolder));
+    CHECK_FALSE(testutil::Exists(in.sharedFile));
+    CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
+}
+
+}  // namespace
+
+TEST_CASE("clean removal: confirmation, removal, final message; nothing of the installation is left")
+{
+    std::string table = Table();
+    Installation in = Install("clean", &table);
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    ExpectBox(&run, Text("szInformation"), WithName(Text("szDeleted")));
+    size_t known = run.windowsSeen.size();
+    ExpectEndWithoutMoreWindows(&run, known);
+
+    CheckRemoved(in);
+    CheckTempCleanedUp(run);
+    // Only the confirmation, the progress window and the final message were ever shown.
+    for (const testutil::TopWindow& w : run.windowsSeen) {
+        if (!w.visible) continue;
+        CHECK_MESSAGE((w.title == Text("szWarning") || w.title == Text("szUninstallTitle") ||
+                       w.title == Text("szInformation")), w.title << " " << w.className);
+    }
+}
+
+TEST_CASE("No at the confirmation changes nothing")
+{
+    std::string table = Table();
+    Installation in = Install("no", &table);
+    Snapshot before = TakeSnapshot(in);
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDNO);
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+    Snapshot after = TakeSnapshot(in);
+    CHECK(after.entries == before.entries);
+    CHECK(after.shared == before.shared);
+    CheckTempCleanedUp(run);
+}
+
+TEST_CASE("a file in use, Skip: the file stays and is listed; no final message and no restart offer")
+{
+    std::string table = Table();
+    Installation in = Install("held_skip", &table);
+    Held held(in.InDest("bin\\a.dll"));
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    HWND d = CheckRestartDialog(&run, in);
+    Answer(d, RESTART_SKIP);
+    // The file stays; so do its folders, which are not empty (in use on NT, not removable on 9x).
+    CheckErrorsDialog(&run, HeldFileAndFolders(in, true));
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+
+    CheckOnlyHeldFileLeft(in);
+    CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
+    CheckTempCleanedUp(run);
+}
+
+TEST_CASE("a file in use, Uninstall, restart later: the file is left for the restart; no final message")
+{
+    std::string table = Table();
+    Installation in = Install("held_uninstall", &table);
+    Held held(in.InDest("bin\\a.dll"));
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    Answer(CheckRestartDialog(&run, in), RESTART_UNINSTALL);
+    // Windows NT deletes the folders at the restart too; Windows 95 and 98 cannot, so they are
+    // listed as left in place.
+    if (testutil::ExpectedPlatform() == 1) CheckErrorsDialog(&run, HeldFileAndFolders(in, false));
+    HWND now = WaitForRestartNow(&run);
+    CheckRestartNowDialog(now);
+    if (testutil::ExpectedPlatform() == 2) {
+        // No ERRORS dialog came before it.
+        for (const testutil::TopWindow& w : run.windowsSeen)
+            CHECK_MESSAGE(!(w.visible && w.title == Text("szInformation")), "ERRORS shown on NT");
+    }
+    Answer(now, RESTARTNOW_LATER);
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+
+    CheckOnlyHeldFileLeft(in);
+    CHECK(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
+    if (testutil::ExpectedPlatform() == 2) {
+        CHECK(ScheduledForDeletion(Lower(in.InDest("bin"))));
+        CHECK(ScheduledForDeletion(Lower(in.dest)));
+    }
+    CheckTempCleanedUp(run);
+}
+
+TEST_CASE("a file in use, Cancel: nothing is changed")
+{
+    std::string table = Table();
+    Installation in = Install("held_cancel", &table);
+    Held held(in.InDest("bin\\a.dll"));
+    Snapshot before = TakeSnapshot(in);
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    Answer(CheckRestartDialog(&run, in), RESTART_CANCEL);
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+    Snapshot after = TakeSnapshot(in);
+    CHECK(after.entries == before.entries);
+    CHECK(after.shared == before.shared);
+    CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
+    CheckTempCleanedUp(run);
+}
