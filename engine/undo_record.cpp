@@ -113,12 +113,27 @@ void RemovePath(const char* path, int status)
     if (!removed && status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
 }
 
-void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+// The normalised path of a record's field. A record that the line parser normalised in this
+// pass already holds the long form: looking it up again (a directory search per component)
+// would give the same names, since nothing was created meanwhile, so it is only lower-cased
+// (a path after "!" keeps its letters in the record).
+int NormaliseField(const char* field, char* path, int parsed)
+{
+    if (!parsed) return NormalisePath(field, path);
+    path[0] = 0;
+    size_t length = strlen(field);
+    if (length >= MAX_PATH) return 0;
+    memcpy(path, field, length + 1);
+    LowerCaseText(path);
+    return 1;
+}
+
+void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
     // A path that does not fit the system's path buffers cannot be named to it: passed over.
-    int fits = field && NormalisePath(field, path);
+    int fits = field && NormaliseField(field, path, parsed);
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
@@ -192,15 +207,25 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
     free(keyText);
 }
 
+void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
+{
+    if (!text) return;
+    int kind = RecordKind(text);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed);
+    else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
+        UndoRegistry(text, kind, callback, context, undo);
+}
+
 }  // namespace
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
 {
-    if (!text) return;
-    int kind = RecordKind(text);
-    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table);
-    else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
-        UndoRegistry(text, kind, callback, context, undo);
+    UndoAnyRecord(text, callback, context, undo, table, 0);
+}
+
+void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+{
+    UndoAnyRecord(text, callback, context, undo, table, 1);
 }
 
 int IsEmptyFolder(const char* path)

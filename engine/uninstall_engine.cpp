@@ -228,7 +228,7 @@ struct Pass {
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts);
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts);
     log->records = record->next;
     record->next = nullptr;
     FreeRecordList(record);

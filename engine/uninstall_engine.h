@@ -33,6 +33,9 @@ struct SharedCount {
 void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context);
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
+// UndoRecord of a text the line parser normalised during the same pass (the replay's records):
+// the path is taken as the long form it already is and only lower-cased, not looked up again.
+void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
 int IsEmptyFolder(const char* path);
 void FreeSharedCounts(SharedCount* table);
 // Copies a path into a MAX_PATH buffer, in long form and lower case. A path that does not fit

@@ -117,10 +117,12 @@ TEST_CASE("records that other programs append to the open log are undone with th
     std::string installer = "\"" + testutil::BuildPath("tests/round_trip/rt_installer.exe") + "\" \"" + p.log + "\" ";
     CHECK(testutil::RunAndWait(installer + "\"" + p.src + "\\addon\" \"" + p.dest + "\\addon\" 4") == INSTALL_OK);
     CHECK(testutil::RunAndWait(installer + "\"" + p.src + "\\common.dll\" \"" + shared + "\" 8") == INSTALL_OK);
-    // And a tool that made a file of its own appends its record directly.
-    std::string cache = p.dest + "\\cache.dat";
+    // And a tool that made a file of its own appends its record directly, naming it by its
+    // short name: the log's readers know it by its long name all the same.
+    std::string cache = p.dest + "\\cache file.dat";
     testutil::WriteFile(cache, "cache");
-    CHECK(AppendRecordToFile(p.log.c_str(), LOG_TYPE_SCRAMBLED, MakeRecord("delete", cache).c_str()) == LOG_OK);
+    REQUIRE(ShortPath(cache) != cache);
+    CHECK(AppendRecordToFile(p.log.c_str(), LOG_TYPE_SCRAMBLED, RawRecord("Delete", ShortPath(cache)).c_str()) == LOG_OK);
 
     CHECK(InstallFiles(session, "more", "more", INSTALL_SUBFOLDERS) == INSTALL_OK);
     // The other installer's record of the shared file is seen: no second record, no second reference.
@@ -134,7 +136,7 @@ TEST_CASE("records that other programs append to the open log are undone with th
                            {"dest\\addon\\addon.txt", "addon"},
                            {"dest\\addon\\sub\\deep.txt", "deep"},
                            {"dest\\more\\more.txt", "more"},
-                           {"dest\\cache.dat", "cache"},
+                           {"dest\\cache file.dat", "cache"},
                            {"system\\common.dll", "library"}});
     TakeReference(expected, shared, false);
     CHECK(Differences(expected, installed) == "");

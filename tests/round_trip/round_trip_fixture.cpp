@@ -108,7 +108,7 @@ std::vector<std::string> RecordedPaths(const std::string& log)
     return paths;
 }
 
-std::string MakeRecord(const char* kind, const std::string& path)
+std::string RawRecord(const char* kind, const std::string& path)
 {
     char stamp[17];
     MakeTimestamp(stamp);
@@ -117,7 +117,12 @@ std::string MakeRecord(const char* kind, const std::string& path)
         if (c == '\\' || c == '"') escaped += '\\';
         escaped += c;
     }
-    std::string raw = std::string(stamp) + ":" + kind + "::\"" + escaped + "\"";
+    return std::string(stamp) + ":" + kind + "::\"" + escaped + "\"";
+}
+
+std::string MakeRecord(const char* kind, const std::string& path)
+{
+    std::string raw = RawRecord(kind, path);
     char* text = (char*)malloc(raw.size() + 1);
     memcpy(text, raw.c_str(), raw.size() + 1);
     NormaliseRecord(&text);

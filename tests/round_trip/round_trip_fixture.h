@@ -42,7 +42,9 @@ std::vector<std::string> LogRecords(const std::string& log);
 std::string RecordPath(const std::string& text);
 // The paths of the log's "delete:" records, oldest first.
 std::vector<std::string> RecordedPaths(const std::string& log);
-// A record as this system writes it, in normalised form.
+// A record of the kind for the path with a time stamp of now, as a writer that does not
+// normalise would write it; MakeRecord gives it in normalised form, as this system writes it.
+std::string RawRecord(const char* kind, const std::string& path);
 std::string MakeRecord(const char* kind, const std::string& path);
 
 struct UndoCall {
