@@ -5,6 +5,7 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "test_util.h"
 
 namespace {
+
+void CheckEscapeIgnored(HWND d);
 
 // Dialog controls of the remover.
 enum {
@@ -151,7 +154,7 @@ std::vector<std::string> HeldFileAndFolders(const Installation& in, bool withFil
     return SortedLikeList(items);
 }
 
-void CheckErrorsDialog(RemoverRun* run, const std::vector<std::string>& expected)
+void CheckErrorsDialog(RemoverRun* run, const std::vector<std::string>& expected, bool tryEscape = false)
 {
     HWND d = WaitForRemoverDialog(run, Text("szInformation").c_str());
     REQUIRE_MESSAGE(d, "no ERRORS dialog");
@@ -160,6 +163,7 @@ void CheckErrorsDialog(RemoverRun* run, const std::vector<std::string>& expected
     CHECK(testutil::ItemText(d, ERRORS_TEXT2) == Text("szRemaining2"));   // as is: "%%" stays
     CHECK(testutil::ItemText(d, ERRORS_OK) == Text("szOK"));
     CHECK(testutil::ListBoxItems(d, ERRORS_LIST) == expected);
+    if (tryEscape) CheckEscapeIgnored(d);
     Answer(d, ERRORS_OK);
 }
 
@@ -183,6 +187,60 @@ void CheckOnlyHeldFileLeft(const Installation& in)
     CHECK_FALSE(testutil::Exists(in.sharedFile));
     CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
 }
+
+// Escape, and the cancel command it stands for, leave the dialog open.
+void CheckEscapeIgnored(HWND d)
+{
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(d, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(d, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    HWND focus = GetDlgItem(d, RESTART_CANCEL);
+    if (focus) PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    Sleep(300);
+    CHECK(IsWindow(d));
+    CHECK(IsWindowVisible(d));
+}
+
+// A program whose window refuses to let the session end, and writes down that it was asked.
+struct Sentinel {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+    std::string log;
+
+    explicit Sentinel(const std::string& logPath) : log(logPath)
+    {
+        DeleteFileA(log.c_str());
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "gitest_sentinel_ready");
+        std::string line = "\"" + testutil::BuildPath("tests/end_to_end/sentinel.exe") + "\" \"" + log +
+                           "\" gitest_sentinel_ready";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        REQUIRE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process));
+        HANDLE both[2] = {ready, process.hProcess};
+        DWORD w = WaitForMultipleObjects(2, both, FALSE, 10000);
+        CloseHandle(ready);
+        REQUIRE(w == WAIT_OBJECT_0);
+        for (const testutil::TopWindow& t : testutil::TopLevelWindows())
+            if (t.processId == process.dwProcessId && t.className == "GiSentinel") window = t.window;
+        REQUIRE(window);
+    }
+    ~Sentinel()
+    {
+        if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    bool Running() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT && IsWindow(window); }
+    // The lines the sentinel wrote, once it has been told how the session ended.
+    std::string Notes(DWORD timeoutMs) const
+    {
+        DWORD start = GetTickCount();
+        while (testutil::ReadFile(log).find("end ") == std::string::npos && GetTickCount() - start < timeoutMs)
+            Sleep(20);
+        return testutil::ReadFile(log);
+    }
+};
 
 }  // namespace
 
@@ -233,7 +291,7 @@ TEST_CASE("a file in use, Skip: the file stays and is listed; no final message a
     HWND d = CheckRestartDialog(&run, in);
     Answer(d, RESTART_SKIP);
     // The file stays; so do its folders, which are not empty (in use on NT, not removable on 9x).
-    CheckErrorsDialog(&run, HeldFileAndFolders(in, true));
+    CheckErrorsDialog(&run, HeldFileAndFolders(in, true), true);
     ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
 
     CheckOnlyHeldFileLeft(in);
@@ -260,6 +318,7 @@ TEST_CASE("a file in use, Uninstall, restart later: the file is left for the res
         for (const testutil::TopWindow& w : run.windowsSeen)
             CHECK_MESSAGE(!(w.visible && w.title == Text("szInformation")), "ERRORS shown on NT");
     }
+    CheckEscapeIgnored(now);
     Answer(now, RESTARTNOW_LATER);
     ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
 
@@ -288,4 +347,101 @@ TEST_CASE("a file in use, Cancel: nothing is changed")
     CHECK(after.shared == before.shared);
     CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
     CheckTempCleanedUp(run);
+}
+
+TEST_CASE("a file in use, Uninstall, restart now: the restart is asked for; a sentinel refuses it")
+{
+    std::string table = Table();
+    Installation in = Install("restart_now", &table);
+    Held held(in.InDest("bin\\a.dll"));
+    // Started before anything can ask for a restart: a restart of the test's own session
+    // would end its programs.
+    Sentinel sentinel(in.root + "\\sentinel.txt");
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    Answer(CheckRestartDialog(&run, in), RESTART_UNINSTALL);
+    if (testutil::ExpectedPlatform() == 1) CheckErrorsDialog(&run, HeldFileAndFolders(in, false));
+    HWND now = WaitForRestartNow(&run);
+    CheckRestartNowDialog(now);
+    REQUIRE(sentinel.Running());
+    REQUIRE(testutil::Exists(sentinel.log) == false);
+    Answer(now, RESTARTNOW_NOW);
+    // Windows NT removed everything else (the rest goes at the restart): the final message
+    // follows. On Windows 95 and 98 the folders were left in place, so there is none.
+    if (testutil::ExpectedPlatform() == 2) ExpectBox(&run, Text("szInformation"), WithName(Text("szDeleted")));
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+
+    std::string notes = sentinel.Notes(5000);
+    CHECK_MESSAGE(notes.find("query ") != std::string::npos, "the sentinel was not asked: " << notes);
+    CHECK(notes.find("end 0") != std::string::npos);   // told that the session goes on
+    CHECK(notes.find("end 1") == std::string::npos);
+    // Refused: every program lives on and nothing scheduled for the restart has happened.
+    CHECK(sentinel.Running());
+    CHECK(held.Running());
+    CHECK(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
+    CheckOnlyHeldFileLeft(in);
+    CheckTempCleanedUp(run);
+}
+
+TEST_CASE("RESTART: files in use sorted, Escape ignored, the Skip row only with szSkip and szSkipText")
+{
+    struct LayoutCase {
+        const char* what;
+        std::vector<std::string> leaveOut;
+        std::map<std::string, std::string> replace;
+        bool skipRow;
+    };
+    const LayoutCase cases[] = {
+        {"the whole table", {}, {}, true},
+        {"no szSkip", {"szSkip"}, {}, false},
+        {"a blank szSkipText", {}, {{"szSkipText", "  \t"}}, false},
+    };
+    int fullHeight = 0, belowSkip = 0;
+    for (const LayoutCase& c : cases) {
+        CAPTURE(c.what);
+        std::string table = Scrambled(PlainTable(c.leaveOut, c.replace));
+        Installation in = Install("layout", &table);
+        // Found in use in the order b.dll, a.dll (newest record first).
+        Held b(in.InDest("bin\\b.dll"));
+        Held a(in.InDest("bin\\a.dll"));
+        Snapshot before = TakeSnapshot(in);
+        RemoverRun run;
+        StartFromLink(&run, in);
+        Confirm(&run, IDYES);
+        HWND d = WaitForRemoverDialog(&run, Text("szWarning").c_str());
+        REQUIRE(d);
+        REQUIRE(GetDlgItem(d, RESTART_LIST));
+        CHECK(testutil::ListBoxItems(d, RESTART_LIST) ==
+              std::vector<std::string>{Lower(in.InDest("bin\\a.dll")), Lower(in.InDest("bin\\b.dll"))});
+
+        RECT r = testutil::WindowRect(d);
+        RECT skip = testutil::WindowRect(GetDlgItem(d, RESTART_SKIP));
+        int width = r.right - r.left, height = r.bottom - r.top;
+        CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+        CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        for (int id : {RESTART_CANCEL, RESTART_CANCEL_TEXT, RESTART_UNINSTALL, RESTART_UNINSTALL_TEXT}) {
+            CAPTURE(id);
+            CHECK(testutil::ItemVisible(d, id));
+        }
+        CHECK(testutil::ItemVisible(d, RESTART_SKIP) == c.skipRow);
+        CHECK(testutil::ItemVisible(d, RESTART_SKIP_TEXT) == c.skipRow);
+        if (c.skipRow) {
+            fullHeight = height;
+            belowSkip = r.bottom - skip.bottom;
+            CHECK(belowSkip > 0);
+        } else {
+            CHECK(r.bottom == skip.bottom);   // the window ends at the hidden button's lower edge
+            CHECK(fullHeight > 0);
+            CHECK(height == fullHeight - belowSkip);
+        }
+
+        CheckEscapeIgnored(d);
+        Answer(d, RESTART_CANCEL);
+        ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+        Snapshot after = TakeSnapshot(in);
+        CHECK(after.entries == before.entries);
+        CHECK(after.shared == before.shared);
+        CheckTempCleanedUp(run);
+    }
 }

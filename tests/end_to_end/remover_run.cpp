@@ -54,13 +54,25 @@ RemoverRun::~RemoverRun()
     if (port) CloseHandle(port);
 }
 
+std::string NewRunFolder(RemoverRun* run, const std::string& temp)
+{
+    // Every run gets a temporary folder of its own, so that its files are told from those of
+    // earlier runs.
+    static int runs = 0;
+    run->temp = temp + "\\run" + std::to_string(++runs);
+    testutil::RemoveTree(run->temp);
+    CreateDirectoryA(temp.c_str(), nullptr);
+    REQUIRE(CreateDirectoryA(run->temp.c_str(), nullptr));
+    return run->temp;
+}
+
 void StartProgram(RemoverRun* run, const std::string& commandLine, const std::string& temp)
 {
     // The desktop process must exist before the job does, so that it never becomes part of it.
     GetDesktopWindow();
     for (const testutil::TopWindow& w : testutil::TopLevelWindows()) run->windowsBefore.insert(w.window);
 
-    run->temp = temp;
+    if (run->temp.empty()) NewRunFolder(run, temp);
     run->job = CreateJobObjectA(nullptr, nullptr);
     run->port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
     REQUIRE(run->job);
@@ -74,8 +86,8 @@ void StartProgram(RemoverRun* run, const std::string& commandLine, const std::st
     char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
     GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
     GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
-    SetEnvironmentVariableA("TMP", temp.c_str());
-    SetEnvironmentVariableA("TEMP", temp.c_str());
+    SetEnvironmentVariableA("TMP", run->temp.c_str());
+    SetEnvironmentVariableA("TEMP", run->temp.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -139,6 +151,8 @@ bool WaitForRemover(RemoverRun* run, DWORD timeoutMs)
 
 bool WaitForLauncherEnd(RemoverRun* run, DWORD timeoutMs)
 {
+    Poll(run);
+    if (run->removerId == run->launcherId) return true;   // the remover was started directly
     DWORD start = GetTickCount();
     while (!run->exitedIds.count(run->launcherId) && GetTickCount() - start < timeoutMs) {
         if (Poll(run)) break;

@@ -28,7 +28,10 @@ struct RemoverRun {
 // Starts the uninstall link of the installation (its target and arguments) with the
 // installation's own temporary folder.
 void StartFromLink(RemoverRun* run, const Installation& installation);
-// Starts a program with a command line and temporary folder (the launcher or remover itself).
+// Makes the run's temporary folder, a new one below temp.
+std::string NewRunFolder(RemoverRun* run, const std::string& temp);
+// Starts a program with a command line (the launcher or the remover itself), with the run's
+// temporary folder (a new one below temp unless NewRunFolder made it).
 void StartProgram(RemoverRun* run, const std::string& commandLine, const std::string& temp);
 
 // Takes in the job's news; true once every process has ended.
