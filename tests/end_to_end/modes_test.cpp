@@ -196,7 +196,9 @@ TEST_CASE("command lines in other shapes than the launcher's")
     {
         Installation in = Install("args_usage", &table);
         Snapshot before = TakeSnapshot(in);
-        for (std::string arguments : {"/s:\"<dat>\"", "/s:\"<dat>\" /u:\"\""}) {
+        // A log path too long for its variable is refused like an empty one.
+        std::string tooLong = "/s:\"<dat>\" /u:\"C:\\" + std::string(270, 'x') + ".log\"";
+        for (std::string arguments : {std::string("/s:\"<dat>\""), std::string("/s:\"<dat>\" /u:\"\""), tooLong}) {
             CAPTURE(arguments);
             Started s;
             start(&s, in, arguments);

@@ -18,6 +18,14 @@ namespace {
 
 void CheckEscapeIgnored(HWND d);
 
+// A dialog in the middle of the primary screen.
+void CheckCentred(HWND d)
+{
+    RECT r = testutil::WindowRect(d);
+    CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+    CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
+}
+
 // Dialog controls of the remover.
 enum {
     RESTART_SKIP = 1000, RESTART_UNINSTALL = 1001, RESTART_CANCEL = 1002, RESTART_TEXT = 1003,
@@ -163,6 +171,7 @@ void CheckErrorsDialog(RemoverRun* run, const std::vector<std::string>& expected
     CHECK(testutil::ItemText(d, ERRORS_TEXT2) == Text("szRemaining2"));   // as is: "%%" stays
     CHECK(testutil::ItemText(d, ERRORS_OK) == Text("szOK"));
     CHECK(testutil::ListBoxItems(d, ERRORS_LIST) == expected);
+    CheckCentred(d);
     if (tryEscape) CheckEscapeIgnored(d);
     Answer(d, ERRORS_OK);
 }
@@ -174,6 +183,7 @@ void CheckRestartNowDialog(HWND d)
     CHECK(testutil::ItemText(d, RESTARTNOW_TEXT) == WithName(Text("szRestartText")));
     CHECK(testutil::ItemText(d, RESTARTNOW_NOW) == Text("szRestartNow"));
     CHECK(testutil::ItemText(d, RESTARTNOW_LATER) == Text("szRestartLater"));
+    CheckCentred(d);
 }
 
 // After a removal that kept bin\a.dll (in use): nothing else of the installation is left.
@@ -277,6 +287,26 @@ TEST_CASE("No at the confirmation changes nothing")
     Snapshot after = TakeSnapshot(in);
     CHECK(after.entries == before.entries);
     CHECK(after.shared == before.shared);
+    CheckTempCleanedUp(run);
+}
+
+TEST_CASE("a file of the user's own in the game folder: the folder stays and is listed; no final message")
+{
+    std::string table = Table();
+    Installation in = Install("user_file", &table);
+    testutil::WriteFile(in.InDest("levels\\my save.sav"), "saved game");
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    // Not empty: in use on NT, not removable on 9x; either way it stays and is listed.
+    CheckErrorsDialog(&run, SortedLikeList({Lower(in.dest), Lower(in.InDest("levels"))}));
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+
+    std::vector<std::string> left = DestEntries(in);
+    CHECK(left == std::vector<std::string>{in.InDest("levels\\"), in.InDest("levels\\my save.sav 10")});
+    CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("levels"))));
+    CHECK_FALSE(testutil::Exists(in.groupFolder));
+    CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
     CheckTempCleanedUp(run);
 }
 
@@ -417,9 +447,8 @@ TEST_CASE("RESTART: files in use sorted, Escape ignored, the Skip row only with 
 
         RECT r = testutil::WindowRect(d);
         RECT skip = testutil::WindowRect(GetDlgItem(d, RESTART_SKIP));
-        int width = r.right - r.left, height = r.bottom - r.top;
-        CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-        CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        int height = r.bottom - r.top;
+        CheckCentred(d);   // with the height it ends up with
         for (int id : {RESTART_CANCEL, RESTART_CANCEL_TEXT, RESTART_UNINSTALL, RESTART_UNINSTALL_TEXT}) {
             CAPTURE(id);
             CHECK(testutil::ItemVisible(d, id));
