@@ -62,7 +62,7 @@ TEST_CASE("silent mode: without strings.dat beside the launcher everything is re
 TEST_CASE("a damaged strings file: the reader's error once, then a silent removal; the copy is deleted")
 {
     struct DamagedCase {
-        const char* what;
+        std::string what;
         std::string bytes;
         const char* error;
     };

@@ -16,16 +16,6 @@
 
 namespace {
 
-void CheckEscapeIgnored(HWND d);
-
-// A dialog in the middle of the primary screen.
-void CheckCentred(HWND d)
-{
-    RECT r = testutil::WindowRect(d);
-    CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
-    CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
-}
-
 // Dialog controls of the remover.
 enum {
     RESTART_SKIP = 1000, RESTART_UNINSTALL = 1001, RESTART_CANCEL = 1002, RESTART_TEXT = 1003,
@@ -35,6 +25,27 @@ enum {
     RESTARTNOW_NOW = 1018, RESTARTNOW_LATER = 1019, RESTARTNOW_TEXT = 1020,
     PROGRESS_TEXT = 1000
 };
+
+// A dialog in the middle of the primary screen.
+void CheckCentred(HWND d)
+{
+    RECT r = testutil::WindowRect(d);
+    CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+    CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
+}
+
+// Escape, and the cancel command it stands for, leave the dialog open.
+void CheckEscapeIgnored(HWND d)
+{
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(d, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(d, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    HWND focus = GetDlgItem(d, RESTART_CANCEL);
+    if (focus) PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    Sleep(300);
+    CHECK(IsWindow(d));
+    CHECK(IsWindowVisible(d));
+}
 
 std::string Text(const char* name) { return TableText(name); }
 std::string Table() { return Scrambled(PlainTable()); }
@@ -196,19 +207,6 @@ void CheckOnlyHeldFileLeft(const Installation& in)
     CHECK_FALSE(testutil::Exists(in.groupFolder));
     CHECK_FALSE(testutil::Exists(in.sharedFile));
     CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
-}
-
-// Escape, and the cancel command it stands for, leave the dialog open.
-void CheckEscapeIgnored(HWND d)
-{
-    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(d, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageA(d, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-    HWND focus = GetDlgItem(d, RESTART_CANCEL);
-    if (focus) PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    Sleep(300);
-    CHECK(IsWindow(d));
-    CHECK(IsWindowVisible(d));
 }
 
 // A program whose window refuses to let the session end, and writes down that it was asked.
@@ -417,7 +415,7 @@ TEST_CASE("a file in use, Uninstall, restart now: the restart is asked for; a se
 TEST_CASE("RESTART: files in use sorted, Escape ignored, the Skip row only with szSkip and szSkipText")
 {
     struct LayoutCase {
-        const char* what;
+        std::string what;
         std::vector<std::string> leaveOut;
         std::map<std::string, std::string> replace;
         bool skipRow;
