@@ -35,6 +35,8 @@ BoxSeen AnswerBox(RemoverRun* run, int button)
     BoxSeen seen;
     REQUIRE_MESSAGE(box, "no message box");
     seen = ReadBox(box);
+    CAPTURE(seen.caption);
+    CAPTURE(seen.text);
     CHECK(WaitForLauncherEnd(run));
     Answer(box, button);
     return seen;
@@ -69,6 +71,8 @@ TEST_CASE("a damaged strings file: the reader's error once, then a silent remova
     const DamagedCase cases[] = {
         {"no name lines", Scrambled("just some text\r\nand more\r\n"), "Error: strings file has no string names."},
         {"remarks only", Scrambled("// a remark\r\n"), "Error: strings file has no string names."},
+        {"stored without scrambling", PlainTable(), "Error: strings file has no string names."},
+        {"no letter after the name line", Scrambled("##\r\n1234\r\n"), "Error: unspecified name in strings file."},
     };
     for (const DamagedCase& c : cases) {
         CAPTURE(c.what);
@@ -212,4 +216,22 @@ TEST_CASE("command lines in other shapes than the launcher's")
             CheckTempCleanedUp(s.run);
         }
     }
+}
+
+TEST_CASE("a table that loads but holds none of the remover's names: empty texts, and the removal still runs")
+{
+    std::string table = Scrambled("##szSomethingElse\r\nnot for the remover\r\n");
+    Installation in = Install("no_names", &table);
+    RemoverRun run;
+    StartFromLink(&run, in);
+    BoxSeen question = AnswerBox(&run, IDYES);
+    CHECK(question.text.empty());
+    CHECK(question.caption == kDefaultCaption);
+    CHECK(question.buttons == std::vector<int>{IDYES, IDNO});
+    BoxSeen done = AnswerBox(&run, IDOK);
+    CHECK(done.text.empty());
+    CHECK(done.buttons == std::vector<int>{IDOK});
+    REQUIRE(WaitForEnd(&run));
+    CheckRemoved(in);
+    CheckTempCleanedUp(run);
 }
