@@ -134,6 +134,13 @@ void PrintBreakdown(const std::string& base, const std::string& source)
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     });
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Time("SetEvent + wait + ResetEvent (each 64 KiB chunk of a copy)", files, [&](const std::string&) {
+        SetEvent(event);
+        WaitForSingleObject(event, INFINITE);
+        ResetEvent(event);
+    });
+    CloseHandle(event);
     unsigned counted = 0;
     Time("CopyFileThreaded, counting run", files, [&](const std::string& p) {
         CopyFileThreaded(p.c_str(), (p + ".x").c_str(), CountBytes, &counted, 0);

@@ -117,6 +117,15 @@ void PrintPhase(const Phase& p)
            ratio <= p.target ? "met" : "MISSED");
 }
 
+void PrintRuns(const Phase& p)
+{
+    printf("%-22s engine", p.name.c_str());
+    for (double t : p.engine) printf(" %.1f", t);
+    printf(" | plain");
+    for (double t : p.plain) printf(" %.1f", t);
+    printf("\n");
+}
+
 // Installs and removes the tree with the engine and plainly, alternating which goes first.
 void RunTree(const std::string& base, const TreeShape& shape, int runs, double installTarget, Phase* install,
              Phase* uninstall, Phase* count)
@@ -217,7 +226,10 @@ int main(int argc, char** argv)
     PlainRemove(base);
 
     printf("\n%-22s %10s %10s %7s   %s\n", "phase", "engine", "plain", "ratio", "target");
-    for (const Phase* p : {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall}) PrintPhase(*p);
+    const Phase* phases[] = {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall};
+    for (const Phase* p : phases) PrintPhase(*p);
+    printf("\nevery run, in ms:\n");
+    for (const Phase* p : phases) PrintRuns(*p);
     if (g_failures.count) printf("\n%d run(s) did not do their work; see above\n", g_failures.count);
     fflush(stdout);
     return g_failures.count ? 1 : 0;

@@ -118,11 +118,14 @@ TEST_CASE("records that other programs append to the open log are undone with th
     CHECK(testutil::RunAndWait(installer + "\"" + p.src + "\\addon\" \"" + p.dest + "\\addon\" 4") == INSTALL_OK);
     CHECK(testutil::RunAndWait(installer + "\"" + p.src + "\\common.dll\" \"" + shared + "\" 8") == INSTALL_OK);
     // And a tool that made a file of its own appends its record directly, naming it by its
-    // short name: the log's readers know it by its long name all the same.
+    // short name in a stretch that keeps its letter case: the log's readers know it by its long
+    // name all the same, and the undo by its long name in lower case.
     std::string cache = p.dest + "\\cache file.dat";
     testutil::WriteFile(cache, "cache");
     REQUIRE(ShortPath(cache) != cache);
-    CHECK(AppendRecordToFile(p.log.c_str(), LOG_TYPE_SCRAMBLED, RawRecord("Delete", ShortPath(cache)).c_str()) == LOG_OK);
+    std::string raw = RawRecord("Delete", ShortPath(cache));
+    raw.insert(raw.find('"'), "!");
+    CHECK(AppendRecordToFile(p.log.c_str(), LOG_TYPE_SCRAMBLED, raw.c_str()) == LOG_OK);
 
     CHECK(InstallFiles(session, "more", "more", INSTALL_SUBFOLDERS) == INSTALL_OK);
     // The other installer's record of the shared file is seen: no second record, no second reference.
@@ -143,6 +146,8 @@ TEST_CASE("records that other programs append to the open log are undone with th
 
     // In the log, every writer's records stand where they were made.
     std::vector<std::string> recorded = RecordedPaths(p.log);
+    CHECK(std::count(recorded.begin(), recorded.end(), cache) == 1);
+    for (std::string& path : recorded) path = Lower(path);
     CHECK(std::count(recorded.begin(), recorded.end(), Lower(shared)) == 1);
     long base = IndexOf(recorded, p.dest + "\\base.txt");
     long cacheAt = IndexOf(recorded, cache);
