@@ -24,11 +24,12 @@ function(add_wine_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR inner_timeout "${T_TIMEOUT} - 20")
   foreach(p ${GI_TEST_PLATFORMS})
     add_test(NAME ${T_NAME}.${p}
              COMMAND ${GI_WINE_TEST} ${p} ${T_NAME}.${p} "${T_SETUP}" $<TARGET_FILE:${exe_target}> ${T_ARGS})
     set_tests_properties(${T_NAME}.${p} PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "GI_WINE_ROOT=${GI_WINE_ROOT};GI_BUILD_DIR=${CMAKE_BINARY_DIR};GI_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+      ENVIRONMENT "GI_WINE_ROOT=${GI_WINE_ROOT};GI_BUILD_DIR=${CMAKE_BINARY_DIR};GI_SOURCE_DIR=${CMAKE_SOURCE_DIR};GI_TEST_TIMEOUT=${inner_timeout};${T_ENV}")
   endforeach()
 endfunction()
 

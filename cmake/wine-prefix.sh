@@ -27,6 +27,8 @@ gi_prefix() {
       # The test X server has no window manager: Wine would wait about 2 s for every managed
       # top-level window to close; unmanaged ones close at once.
       WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      # A crashing program prints its backtrace and ends instead of waiting in a crash dialog.
+      WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
       WINEPREFIX=$template wineserver -k >/dev/null 2>&1
       WINEPREFIX=$template wineserver -w >/dev/null 2>&1
       touch "$template/.ready"

@@ -16,8 +16,11 @@ fi
 # (pending renames and wininit.ini are processed only at a session start).
 wineserver -p >/dev/null 2>&1
 export GI_WINE_PREFIX=$prefix GI_PLATFORM=$platform
-wine "$exe" "$@"
+# The run is ended here, before CTest's own timeout, so that the prefix's server and every
+# helper process it started are shut down too.
+timeout --kill-after=5 "${GI_TEST_TIMEOUT:-280}" wine "$exe" "$@"
 rc=$?
+[ "$rc" = 124 ] && echo "wine-test.sh: $runname did not end within ${GI_TEST_TIMEOUT:-280} s" >&2
 wineserver -k >/dev/null 2>&1
 if [ "$rc" = 0 ] && [ -z "${GI_KEEP_PREFIX:-}" ]; then
   rm -rf "$prefix"
