@@ -135,7 +135,7 @@ void PrintBreakdown(const std::string& base, const std::string& source)
         CloseHandle(thread);
     });
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    Time("SetEvent + wait + ResetEvent (each 64 KiB chunk of a copy)", files, [&](const std::string&) {
+    Time("SetEvent + wait + ResetEvent (per 64 KiB chunk)", files, [&](const std::string&) {
         SetEvent(event);
         WaitForSingleObject(event, INFINITE);
         ResetEvent(event);
