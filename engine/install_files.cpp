@@ -273,6 +273,9 @@ static int CopyFileEntry(CopyContext* context, const char* source, const char* t
     InstallSession* session = context->session;
     *copyFailed = 0;
     int leftForRestart = 0;
+    // A folder where a file is to go is never removed: it may hold the user's own files
+    // (a saved-games folder of an older version, a folder named as the destination).
+    if (IsFolder(target)) return 0;
     if (FileExists(target)) {
         if (!DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, session->real))
             return 0;

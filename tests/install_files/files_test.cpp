@@ -269,6 +269,24 @@ TEST_CASE("a copy that fails is a failure, and what it left is recorded")
     CHECK(f.recorder.StepBytes() == logread::Space(18, f.dest) + logread::Space(4, f.dest));
 }
 
+TEST_CASE("a folder where a file is to go is kept with everything in it, in both kinds of run")
+{
+    for (int real : {0, 1}) {
+        CAPTURE(real);
+        Fixture f(real ? "files_folder_in_way" : "files_folder_in_way_count", real);
+        REQUIRE(f.session != nullptr);
+        MakeTree(f.setup, {{"saves", "a file of the new version"}, {"other.txt", "other"}});
+        MakeTree(f.dest, {{"saves\\slot1.sav", "the player's game"}});
+        CHECK(f.Install("*.*", "", 0) == INSTALL_CANNOT_WRITE);
+        CHECK(testutil::ReadFile(f.dest + "\\saves\\slot1.sav") == "the player's game");
+        CHECK(testutil::IsFolder(f.dest + "\\saves"));
+        CHECK(CountRecords(f.log, f.dest + "\\saves") == 0);
+        CHECK(testutil::Exists(f.dest + "\\other.txt") == (real == 1));
+        // The refused item still counts as done, so the progress reaches its end.
+        CHECK(f.recorder.StepBytes() == logread::Space(25, f.dest) + logread::Space(5, f.dest));
+    }
+}
+
 TEST_CASE("a read-only target is deleted and replaced")
 {
     Fixture f("files_read_only");
