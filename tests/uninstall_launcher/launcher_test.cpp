@@ -115,7 +115,13 @@ struct Launcher {
         if (waitForProbe) {
             run.probed = WaitForFile(probeOut);
             if (run.probed) {
+                // The probe renames its finished file into place; a read that races the rename
+                // (seen once under Wine as an empty read) is tried again.
                 std::string text = testutil::ReadFile(probeOut);
+                for (int tries = 0; text.empty() && tries < 100; ++tries) {
+                    Sleep(20);
+                    text = testutil::ReadFile(probeOut);
+                }
                 size_t line = text.find('\n');
                 run.commandLine = text.substr(0, line);
                 if (line != std::string::npos) run.workingFolder = text.substr(line + 1);
