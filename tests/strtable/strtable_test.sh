@@ -63,8 +63,8 @@ if [ "$(head -c 400 zeros.dat | sha256sum | cut -c1-64)" = bb75f25c1a49273557872
 # --- list: entries in file order as the reader sees them, escaped -----------------------
 printf '//c\r\n##szA remark\r\nline1\r\nline2\r\n##szB\r\n##szC\r\n\tx\\y\xe9\x01\x7f~\r\n//end\r\nignored\r\n##szA\r\ndup\r\n##   szD\r\nlast\r\n' >crafted.txt
 run pack crafted.txt crafted.dat
-printf 'szA\tline1\\r\\nline2\nszB\t\\tx\\\\y\\xE9\\x01\\x7F~\nszC\t\\tx\\\\y\\xE9\\x01\\x7F~\nszD\tlast\\r\\n\n' >crafted.out
-expect "list crafted" 0 crafted.out "strtable: later entry szA is hidden by the first one" -- list crafted.dat
+printf 'szA\tline1\\r\\nline2\nszB\t\\tx\\\\y\\xE9\\x01\\x7F~\nszC\t\\tx\\\\y\\xE9\\x01\\x7F~\nszA\tdup\nszD\tlast\\r\\n\n' >crafted.out
+expect "list crafted" 0 crafted.out "strtable: entry szA repeats an earlier name; lookups find the first one" -- list crafted.dat
 
 run pack "$demo/strings.txt" strings.dat
 run pack "$demo/uninst_e.txt" uninst_e.dat

@@ -7,6 +7,12 @@
 #include "string_file.h"
 #include "table_bytes.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 bool IsAsciiLetter(char c)
@@ -19,11 +25,49 @@ bool IsNameChar(char c)
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
+// Changes the first letter of a name to another letter: the lines keep their kinds, so the
+// text parses into the same entries, but this one no longer answers to its old name.
+void RenameAt(std::string& text, size_t offset)
+{
+    char& c = text[offset];
+    c = (c == 'z' || c == 'Z') ? (char)(c - 1) : (char)(c + 1);
+}
+
+std::string ScratchPath()
+{
+#ifdef _WIN32
+    char folder[MAX_PATH];
+    char path[MAX_PATH];
+    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "stl", 0, path)) return std::string();
+    return path;
+#else
+    char path[] = "/tmp/strtable-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return std::string();
+    close(fd);
+    return path;
+#endif
+}
+
+// The value the reader parses for name from a plain text, through a scratch file.
+bool ValueInScratchCopy(const std::string& plainText, const std::string& name, char** value)
+{
+    std::string scratch = ScratchPath();
+    if (scratch.empty() || !WriteFileBytes(scratch.c_str(), plainText)) return false;
+    bool found;
+    {
+        CStringFile reader(scratch.c_str(), 0, nullptr);
+        found = !reader.GetError() && reader.MapString(name.c_str(), value);
+    }
+    remove(scratch.c_str());
+    return found;
+}
+
 }  // namespace
 
-std::vector<std::string> FindEntryNames(const std::string& plainText)
+std::vector<EntryName> FindEntryNames(const std::string& plainText)
 {
-    std::vector<std::string> names;
+    std::vector<EntryName> names;
     const char* text = plainText.c_str();
     for (const char* line = text; line; ) {
         if (line[0] == '#' && line[1] == '#') {
@@ -32,7 +76,7 @@ std::vector<std::string> FindEntryNames(const std::string& plainText)
             if (!*name) break;
             const char* end = name;
             while (IsNameChar(*end)) ++end;
-            names.push_back(std::string(name, end));
+            names.push_back({std::string(name, end), (size_t)(name - text)});
         }
         const char* lineFeed = strchr(line, '\n');
         line = lineFeed ? lineFeed + 1 : nullptr;
@@ -77,19 +121,26 @@ int ListEntries(const char* datPath)
     }
     ScrambleBytes(reinterpret_cast<unsigned char*>(&text[0]), (unsigned)text.size(), g_scrambleTable);
 
-    std::vector<std::string> listed;
-    for (const std::string& name : FindEntryNames(text)) {
-        bool seen = false;
-        for (const std::string& l : listed) seen = seen || l == name;
-        if (seen) {
-            fprintf(stderr, "strtable: later entry %s is hidden by the first one\n", name.c_str());
-            continue;
-        }
-        listed.push_back(name);
+    std::vector<EntryName> entries = FindEntryNames(text);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].name;
+        bool repeats = false;
+        for (size_t j = 0; j < i && !repeats; ++j) repeats = entries[j].name == name;
         char* value = nullptr;
-        if (!reader.MapString(name.c_str(), &value)) {
-            fprintf(stderr, "%s\n", reader.GetError());
-            return 1;
+        if (!repeats) {
+            if (!reader.MapString(name.c_str(), &value)) {
+                fprintf(stderr, "%s\n", reader.GetError());
+                return 1;
+            }
+        } else {
+            fprintf(stderr, "strtable: entry %s repeats an earlier name; lookups find the first one\n", name.c_str());
+            std::string hidden = text;
+            for (size_t j = 0; j < i; ++j)
+                if (entries[j].name == name) RenameAt(hidden, entries[j].offset);
+            if (!ValueInScratchCopy(hidden, name, &value)) {
+                fprintf(stderr, "strtable: cannot read the value of the later entry %s\n", name.c_str());
+                return 1;
+            }
         }
         printf("%s\t%s\n", name.c_str(), EscapeValue(value).c_str());
         free(value);
