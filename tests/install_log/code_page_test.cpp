@@ -9,6 +9,7 @@
 #include <string>
 
 #include "install_log.h"
+#include "log_text.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ std::string Apply(Operation operation, const char* text)
         UnescapeText(buffer);
         return buffer;
     }
-    char* copy = (char*)malloc(strlen(text) + 1);
-    strcpy(copy, text);
-    NormaliseRecord(&copy);
-    std::string result = copy;
-    free(copy);
-    return result;
+    return logtext::Normalised(text);
 }
 
 enum Scan { FIELD_2, UNESCAPED_QUOTE, COLON_OUTSIDE, KIND };

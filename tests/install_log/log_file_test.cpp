@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install_log.h"
+#include "log_text.h"
 #include "test_util.h"
 
 namespace {
@@ -34,15 +35,7 @@ std::string Body(HANDLE file, int type, unsigned offset, unsigned* length = null
     return text;
 }
 
-std::vector<std::string> Records(const std::string& body)
-{
-    LogRecord* list = nullptr;
-    REQUIRE(ParseLogBody(body.c_str(), &list) == LOG_OK);
-    std::vector<std::string> texts;
-    for (LogRecord* r = list; r; r = r->next) texts.push_back(r->text);
-    FreeRecordList(list);
-    return texts;
-}
+using logtext::Records;
 
 unsigned FileSize(const std::string& path)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install_log.h"
+#include "log_text.h"
 
 namespace {
 
@@ -17,26 +18,8 @@ int Offset(const char* text, const char* found)
     return found ? (int)(found - text) : -1;
 }
 
-std::string Normalised(const char* text)
-{
-    char* copy = (char*)malloc(strlen(text) + 1);
-    strcpy(copy, text);
-    NormaliseRecord(&copy);
-    std::string result = copy;
-    free(copy);
-    return result;
-}
-
-// The records of a body, newest first.
-std::vector<std::string> Records(const std::string& body)
-{
-    LogRecord* list = nullptr;
-    REQUIRE(ParseLogBody(body.c_str(), &list) == LOG_OK);
-    std::vector<std::string> texts;
-    for (LogRecord* r = list; r; r = r->next) texts.push_back(r->text);
-    FreeRecordList(list);
-    return texts;
-}
+using logtext::Normalised;
+using logtext::Records;
 
 }  // namespace
 
