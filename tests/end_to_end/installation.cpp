@@ -10,6 +10,7 @@
 #include "install_session.h"
 #include "scramble_table.h"
 #include "shortcuts.h"
+#include "shell_links.h"
 #include "test_util.h"
 
 const char kProgramName[] = "Star Game";
@@ -88,41 +89,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string ProgramsFolder()
-{
-    LPITEMIDLIST list = nullptr;
-    char path[MAX_PATH] = "";
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list))) {
-        SHGetPathFromIDListA(list, path);
-        CoTaskMemFree(list);
-    }
-    return path;
-}
-
-bool ReadLink(const std::string& path, std::string* target, std::string* arguments, std::string* folder)
-{
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
-        return false;
-    bool loaded = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
-        WCHAR wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
-            char text[1024];
-            loaded = true;
-            if (SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH))) *target = text;
-            if (SUCCEEDED(link->GetArguments(text, sizeof text))) *arguments = text;
-            if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) *folder = text;
-        }
-        file->Release();
-    }
-    link->Release();
-    return loaded;
-}
-
 std::map<std::string, DWORD> SharedCounts()
 {
     std::map<std::string, DWORD> counts;
@@ -187,7 +153,7 @@ Installation Install(const std::string& name, const std::string* stringsFile)
     in.strings = in.dest + "\\uninstall\\strings.dat";
     in.temp = in.root + "\\temp";
     in.groupName = "GI Star Game " + name;
-    in.groupFolder = ProgramsFolder() + "\\" + in.groupName;
+    in.groupFolder = testutil::ProgramsFolder() + "\\" + in.groupName;
     in.commonFile = in.root + "\\Common\\common.dll";
     in.sharedFile = in.dest + "\\shared.dll";
     testutil::RemoveTree(in.groupFolder);

@@ -67,7 +67,3 @@ std::string Lower(std::string text);
 // installation created stay at 1).
 void CheckRemoved(const Installation& installation);
 
-// The Start menu's Programs folder.
-std::string ProgramsFolder();
-// Target, arguments and working folder of a shell link; false when it cannot be read.
-bool ReadLink(const std::string& path, std::string* target, std::string* arguments, std::string* folder);

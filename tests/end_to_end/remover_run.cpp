@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 #include <tlhelp32.h>
 
+#include "shell_links.h"
 #include "test_util.h"
 
 namespace {
@@ -109,11 +110,11 @@ void StartProgram(RemoverRun* run, const std::string& commandLine, const std::st
 
 void StartFromLink(RemoverRun* run, const Installation& in)
 {
-    std::string target, arguments, folder;
-    REQUIRE(ReadLink(in.groupFolder + "\\Uninstall.lnk", &target, &arguments, &folder));
-    REQUIRE(Lower(target) == Lower(in.launcher));
-    REQUIRE(arguments == in.logPath);
-    StartProgram(run, "\"" + target + "\" " + arguments, in.temp);
+    testutil::LinkInfo link = testutil::ReadLink(in.groupFolder + "\\Uninstall.lnk");
+    REQUIRE(link.loaded);
+    REQUIRE(Lower(link.target) == Lower(in.launcher));
+    REQUIRE(link.arguments == in.logPath);
+    StartProgram(run, "\"" + link.target + "\" " + link.arguments, in.temp);
 }
 
 bool Poll(RemoverRun* run)

@@ -13,56 +13,14 @@
 #include "install_log.h"
 #include "install_session.h"
 #include "shortcuts.h"
+#include "shell_links.h"
 #include "test_util.h"
 
 namespace {
 
-std::string ProgramsFolder()
-{
-    LPITEMIDLIST list = nullptr;
-    char path[MAX_PATH] = "";
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list))) {
-        SHGetPathFromIDListA(list, path);
-        CoTaskMemFree(list);
-    }
-    return path;
-}
-
-struct LinkInfo {
-    bool loaded = false;
-    std::string target, workingFolder, arguments, description, icon;
-    int iconIndex = -1;
-};
-
-LinkInfo ReadLink(const std::string& path)
-{
-    LinkInfo info;
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
-        return info;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
-        WCHAR wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
-            char text[1024];
-            info.loaded = true;
-            if (SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH))) info.target = text;
-            if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) info.workingFolder = text;
-            if (SUCCEEDED(link->GetArguments(text, sizeof text))) info.arguments = text;
-            if (SUCCEEDED(link->GetDescription(text, sizeof text))) info.description = text;
-            int index = -1;
-            if (SUCCEEDED(link->GetIconLocation(text, sizeof text, &index))) {
-                info.icon = text;
-                info.iconIndex = index;
-            }
-        }
-        file->Release();
-    }
-    link->Release();
-    return info;
-}
+using testutil::LinkInfo;
+using testutil::ProgramsFolder;
+using testutil::ReadLink;
 
 std::string Lower(std::string s)
 {
