@@ -6,6 +6,7 @@ build=${1:?usage: run-demo.sh BUILD_DIR}
 medium=$build/demo/medium
 strtable=$build/native/strtable
 cp "$build/setup/setup.exe" "$medium/setup.exe"
+cp "$build/getinfo/GETINFO.dll" "$build/dxver/dxver.dll" "$medium/"
 echo "Demo medium in $medium:"
 ls -l "$medium"
 "$strtable" check --setup "$medium/strings.dat"

@@ -1,0 +1,3 @@
+#include <windows.h>
+
+extern "C" DWORD __stdcall MicrosoftDirectXInstalled2(DWORD) { return 0; }

@@ -1,0 +1,7 @@
+// The system requirements page ("SYSREQ_DLG"): operating system, processor, memory and video
+// memory against the string table's requirements. It ends itself with 1013 when all pass.
+#pragma once
+#include <windows.h>
+
+// End codes: 1008 Back, 1009 Cancel, 1013 Ignore (or every test passed).
+INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
