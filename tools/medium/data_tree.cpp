@@ -6,6 +6,8 @@
 
 namespace fs = std::filesystem;
 
+const char SPECIAL_ENTRY_PROBLEM[] = "is neither a file nor a folder (a broken link?); make it a file or remove it";
+
 namespace {
 
 enum { DEEPEST = 64 };
@@ -75,14 +77,17 @@ std::string FindEntry(const std::string& folder, const std::string& name)
     return std::string();
 }
 
-bool CopyTree(const std::string& from, const std::string& to, std::string* error)
+bool CopyTree(const std::string& from, const std::string& to, std::vector<std::string>* skipped, std::string* error)
 {
     std::vector<TreeEntry> entries;
     if (!ReadTree(from, &entries, error)) return false;
     std::error_code ec;
     fs::create_directories(to, ec);
     for (const TreeEntry& entry : entries) {
-        if (entry.special) continue;   // reported by the check; nothing to copy
+        if (entry.special) {
+            skipped->push_back(entry.path);
+            continue;
+        }
         fs::path target = fs::path(to) / entry.path;
         if (entry.folder) fs::create_directory(target, ec);
         else fs::copy_file(fs::path(from) / entry.path, target, fs::copy_options::overwrite_existing, ec);

@@ -11,6 +11,9 @@ struct TreeEntry {
     uint64_t size = 0;
 };
 
+// What to say of an entry that is neither a file nor a folder.
+extern const char SPECIAL_ENTRY_PROBLEM[];
+
 // Every entry below root, each folder before its contents, names in byte order. Links are
 // followed. False (with *error set) when a folder cannot be read or the tree is deeper than
 // any medium can be (a folder link that leads back up).
@@ -20,5 +23,6 @@ bool ReadTree(const std::string& root, std::vector<TreeEntry>* entries, std::str
 // exact one first), or empty when there is none.
 std::string FindEntry(const std::string& folder, const std::string& name);
 
-// Copies a whole folder tree, following links; false with *error set on the first failure.
-bool CopyTree(const std::string& from, const std::string& to, std::string* error);
+// Copies a whole folder tree, following links; entries that are neither files nor folders
+// are left out and listed in *skipped. False with *error set on the first failure.
+bool CopyTree(const std::string& from, const std::string& to, std::vector<std::string>* skipped, std::string* error);

@@ -102,7 +102,11 @@ void Assemble(const BuildRequest& request, const std::string& temp, Problems& pr
     std::string data = FindEntry(request.game, "data");
     if (!data.empty() && fs::is_directory(In(request.game, data))) {
         std::string error;
-        if (!CopyTree(In(request.game, data), In(temp, "data"), &error)) AddProblem(problems, In(request.game, data), error);
+        std::vector<std::string> skipped;
+        if (!CopyTree(In(request.game, data), In(temp, "data"), &skipped, &error)) AddProblem(problems, In(request.game, data), error);
+        for (const std::string& path : skipped)
+            AddProblem(problems, In(In(request.game, data), path),
+                       SPECIAL_ENTRY_PROBLEM);
     }
     for (const char* extra : {"register.exe", "contest.url"}) {
         std::string found = FindEntry(request.game, extra);

@@ -28,6 +28,7 @@ struct Medium {
     Problems& problems;
     SetupValues values;
     bool haveTable = false;
+    bool haveData = false;
     std::vector<TreeEntry> data;
     // The data tree's entries by their paths as Windows compares them (code page bytes,
     // backslashes, letter case folded).
@@ -100,7 +101,8 @@ bool TablePath(Medium& m, const char* entry, const std::string& value, const std
                std::vector<std::string>* parts)
 {
     *parts = SplitPath(m.options.page, value);
-    if (value.empty() || parts->front().empty()) {
+    bool rooted = value.empty() || parts->front().empty() || (value.size() >= 2 && value[1] == ':');
+    if (rooted) {
         AddProblem(m.problems, m.tableName,
                    std::string(entry) + " is " + Quoted(m.options.page, value) + "; name a file " + where +
                        " by its path there (no drive, no leading backslash)");
@@ -186,6 +188,7 @@ void CheckDataTree(Medium& m)
         AddProblem(m.problems, reportedData, error);
         return;
     }
+    m.haveData = true;
     std::map<std::string, std::string> ansiOfFolder;   // folder path (host) -> its Windows path
     for (const TreeEntry& entry : m.data) {
         std::string reported = ReportedName(m.names, "data/" + entry.path);
@@ -193,7 +196,7 @@ void CheckDataTree(Medium& m)
         std::string parent = slash == std::string::npos ? std::string() : entry.path.substr(0, slash);
         std::string name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
         if (entry.special) {
-            AddProblem(m.problems, reported, "is neither a file nor a folder (a broken link?); make it a file or remove it");
+            AddProblem(m.problems, reported, SPECIAL_ENTRY_PROBLEM);
             continue;
         }
         std::string ansi;
@@ -345,7 +348,10 @@ void CheckCdNames(Medium& m)
     std::vector<TreeEntry> all;
     std::string error;
     if (!ReadTree(m.names.medium, &all, &error)) return;
+    std::string refused;   // a folder refused already: what lies in it is not blamed again
     for (const TreeEntry& entry : all) {
+        if (!refused.empty() && entry.path.compare(0, refused.size(), refused) == 0) continue;
+        size_t before = m.problems.lines.size();
         size_t slash = entry.path.rfind('/');
         std::string name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
         size_t nameUnits, pathUnits;
@@ -361,6 +367,7 @@ void CheckCdNames(Medium& m)
                            " characters, more than the 120 a CD image's Joliet paths hold; shorten its folders' names or move it up");
         else if (name.find(';') != std::string::npos)
             AddProblem(m.problems, reported, "its name holds ';', which a CD image's Joliet names cannot hold; rename it");
+        if (m.problems.lines.size() != before && entry.folder) refused = entry.path + "/";
     }
 }
 
@@ -374,7 +381,7 @@ void CheckMedium(const FileNames& names, const CheckOptions& options, Problems& 
     CheckDataTree(m);
     if (m.haveTable) {
         CheckPictures(m);
-        CheckDataReferences(m);
+        if (m.haveData) CheckDataReferences(m);
         std::vector<InstalledPath> paths;
         CheckInstallNames(m, &paths);
         CheckPathLengths(paths, problems);
