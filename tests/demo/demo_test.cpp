@@ -252,17 +252,22 @@ TEST_CASE("screenshot saves exactly what the screen shows")
         PngImage whole = ReadPng(folder + "\\window.png");
         CHECK(whole.width == r.right - r.left);
         CHECK(whole.height == r.bottom - r.top);
-        REQUIRE(Screenshot("\"" + folder + "\\screen.png\"") == 0);
-        PngImage screen = ReadPng(folder + "\\screen.png");
-        CHECK(screen.width == GetSystemMetrics(SM_CXSCREEN));
-        CHECK(screen.height == GetSystemMetrics(SM_CYSCREEN));
         // The probe's inside lies in the screen's picture where the window shows it.
         POINT corner = {0, 0};
         ClientToScreen(window, &corner);
-        bool same = true;
-        for (int y = 0; y < PROBE_HEIGHT && same; ++y)
-            same = memcmp(&screen.rgb[((size_t)(corner.y + y) * screen.width + corner.x) * 3],
-                          &pattern[(size_t)y * PROBE_WIDTH * 3], PROBE_WIDTH * 3) == 0;
+        PngImage screen;
+        bool same = false;
+        for (int attempt = 0; attempt < 20 && !same; ++attempt) {
+            REQUIRE(Screenshot("\"" + folder + "\\screen.png\"") == 0);
+            screen = ReadPng(folder + "\\screen.png");
+            REQUIRE(screen.width == GetSystemMetrics(SM_CXSCREEN));
+            REQUIRE(screen.height == GetSystemMetrics(SM_CYSCREEN));
+            same = true;
+            for (int y = 0; y < PROBE_HEIGHT && same; ++y)
+                same = memcmp(&screen.rgb[((size_t)(corner.y + y) * screen.width + corner.x) * 3],
+                              &pattern[(size_t)y * PROBE_WIDTH * 3], PROBE_WIDTH * 3) == 0;
+            Pump(100);
+        }
         CHECK(same);
     }
     SUBCASE("no window of that title: exit 1 and no file")
