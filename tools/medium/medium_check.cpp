@@ -90,7 +90,8 @@ void CheckTables(Medium& m)
     std::error_code ec;
     for (fs::directory_iterator it(m.names.medium, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.size() == 12 && name.compare(0, 7, "uninst_") == 0 && name.compare(8, 4, ".dat") == 0)
+        std::string folded = FoldCase(m.options.page, name);
+        if (folded.size() == 12 && folded.compare(0, 7, "UNINST_") == 0 && folded.compare(8, 4, ".DAT") == 0)
             CheckRemoverTable(it->path().string(), ReportedName(m.names, name), m.problems);
     }
 }
