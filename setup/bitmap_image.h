@@ -6,9 +6,6 @@
 #pragma once
 #include <windows.h>
 
-// The member below keeps its own name; setup never calls the system's LoadBitmap.
-#undef LoadBitmap
-
 // Pixel areas above this many bytes (8192 x 8192 pixels) are refused as absurd, whether the
 // header states the size or it follows from the width and height.
 const unsigned long BITMAP_MAX_IMAGE_SIZE = 64ul * 1024 * 1024;
@@ -23,6 +20,8 @@ public:
 
     // Reads the file into a bitmap compatible with the device context (in palette mode its
     // palette must already be realized there). 1 on success; 0 after logging the reason.
+    // (<windows.h> makes the name LoadBitmapA everywhere, declaration and calls alike, so the
+    // system's LoadBitmap stays usable in files that include this header.)
     int LoadBitmap(HDC dc);
     // Copies the whole image unscaled to (x, y); 0 when nothing was loaded or the copy fails.
     int Draw(HDC dc, int x, int y);

@@ -19,7 +19,7 @@
 #include "test_util.h"
 #include "wizard_state.h"
 
-using bgtest::BitmapSpec;
+using bgtest::BitmapFixture;
 using bgtest::Snapshot;
 
 namespace {
@@ -32,10 +32,10 @@ std::string Folder()
     return dir;
 }
 
-std::string PictureFile(const std::string& name, const BitmapSpec& spec)
+std::string PictureFile(const std::string& name, const BitmapFixture& fixture)
 {
     std::string path = Folder() + "\\" + name;
-    testutil::WriteFile(path, bgtest::BitmapFile(spec));
+    testutil::WriteFile(path, bgtest::BitmapFile(fixture));
     return path;
 }
 
@@ -47,9 +47,9 @@ std::string MissingFile(const std::string& name)
 }
 
 // A picture whose every pixel has its own colour index, so that any shift shows.
-BitmapSpec Pattern(int width, int height)
+BitmapFixture Pattern(int width, int height)
 {
-    BitmapSpec s;
+    BitmapFixture s;
     s.width = width;
     s.height = height;
     s.pixel = [](int x, int y) { return 1 + (x + 7 * y) % 255; };
@@ -108,7 +108,7 @@ void RequireScreenSize()
 }
 
 struct Placement {
-    const BitmapSpec* picture;   // null: only the colour
+    const BitmapFixture* picture;   // null: only the colour
     int x, y;                    // the picture's corner in client coordinates
 };
 
@@ -301,12 +301,12 @@ TEST_CASE("szBkColor is the class brush and the colour painted over the whole wi
 TEST_CASE("the picture sits where the four entries put it, in the room the screen leaves")
 {
     RequireScreenSize();
-    BitmapSpec small = Pattern(100, 60);
-    BitmapSpec large = Pattern(700, 520);   // larger than the screen both ways
+    BitmapFixture small = Pattern(100, 60);
+    BitmapFixture large = Pattern(700, 520);   // larger than the screen both ways
     std::string smallFile = PictureFile("small.bmp", small), largeFile = PictureFile("large.bmp", large);
     struct PlaceCase {
         const char* name;
-        const BitmapSpec* picture;
+        const BitmapFixture* picture;
         const std::string* file;
         const char *xPercent, *yPercent, *xRel, *yRel;
         int x, y;   // the corner, from the window's right and bottom edges 640 and 480
@@ -346,7 +346,7 @@ TEST_CASE("the picture sits where the four entries put it, in the room the scree
 TEST_CASE("the entries are read again at every paint")
 {
     RequireScreenSize();
-    BitmapSpec small = Pattern(100, 60);
+    BitmapFixture small = Pattern(100, 60);
     Look look;
     look.bmp = PictureFile("small.bmp", small);
     look.eregBmp = MissingFile("none.bmp");
@@ -363,15 +363,15 @@ TEST_CASE("the entries are read again at every paint")
 TEST_CASE("SetMainPicture paints the new picture before it returns")
 {
     RequireScreenSize();
-    BitmapSpec mainSpec = Pattern(100, 60);
-    BitmapSpec eregSpec = Pattern(40, 20);   // smaller: the main picture must be painted over
-    eregSpec.colour = [](int i) { return RGB(255 - i, (i * 11) & 0xFF, 128); };
+    BitmapFixture mainFixture = Pattern(100, 60);
+    BitmapFixture eregFixture = Pattern(40, 20);   // smaller: the main picture must be painted over
+    eregFixture.colour = [](int i) { return RGB(255 - i, (i * 11) & 0xFF, 128); };
     Look look;
-    look.bmp = PictureFile("main.bmp", mainSpec);
-    look.eregBmp = PictureFile("ereg.bmp", eregSpec);
+    look.bmp = PictureFile("main.bmp", mainFixture);
+    look.eregBmp = PictureFile("ereg.bmp", eregFixture);
     HWND window = OpenBackground(look);
     const COLORREF blue = RGB(0, 0, 128);
-    const Placement mainShown = {&mainSpec, 270, 210}, eregShown = {&eregSpec, 300, 230};
+    const Placement mainShown = {&mainFixture, 270, 210}, eregShown = {&eregFixture, 300, 230};
     REQUIRE(g_pictureMain != nullptr);
     REQUIRE(g_pictureEreg != nullptr);
     CHECK(g_currentPicture == g_pictureMain);
@@ -408,7 +408,7 @@ TEST_CASE("pictures that cannot be loaded leave only the colour, each logged")
     GetWindowsDirectoryA(windows, sizeof windows);
     CreateDirectoryA((std::string(windows) + "\\desktop").c_str(), nullptr);
     DeleteFileA(LogPath().c_str());
-    BitmapSpec deep = Pattern(100, 60);
+    BitmapFixture deep = Pattern(100, 60);
     deep.bitCount = 24;
     Look look;
     look.bmp = PictureFile("deep.bmp", deep);
@@ -542,7 +542,7 @@ TEST_CASE("setup.exe shows its colour and picture behind the Welcome page")
     RequireScreenSize();
     std::string medium = testutil::FreshDir("background_medium");
     std::string setup = testutil::StageSetup(medium);
-    BitmapSpec title = Pattern(120, 80);
+    BitmapFixture title = Pattern(120, 80);
     testutil::WriteFile(medium + "\\title.bmp", bgtest::BitmapFile(title));
     testutil::WriteFile(medium + "\\ereg.bmp", bgtest::BitmapFile(Pattern(30, 30)));
     testutil::WriteFile(medium + "\\strings.dat",
@@ -611,9 +611,9 @@ const COLORREF kTitleColours[8] = {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 3
                                    RGB(200, 30, 200), RGB(30, 200, 200), RGB(90, 60, 30), RGB(60, 30, 90)};
 COLORREF Shifted(COLORREF c) { return RGB(GetRValue(c) + 1, GetGValue(c) + 1, GetBValue(c) + 1); }
 
-BitmapSpec EightColours(bool shifted)
+BitmapFixture EightColours(bool shifted)
 {
-    BitmapSpec s;
+    BitmapFixture s;
     s.width = 80;
     s.height = 40;
     s.pixel = [](int x, int y) { return 1 + (x / 10 + y / 10) % 8; };
@@ -699,18 +699,65 @@ TEST_SUITE("palette")
         CloseBackground(window);
     }
 
-    TEST_CASE("activation makes the window paint again in palette mode")
+    TEST_CASE("in palette mode the picture is placed as on any screen")
+    {
+        RequirePaletteScreen();
+        RequireScreenSize();
+        // The 16 colours every palette display keeps, so the drawn pixels can be compared exactly.
+        static const COLORREF kStatic[16] = {
+            RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
+            RGB(0, 128, 128), RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
+            RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+        BitmapFixture picture = Pattern(90, 50);
+        picture.pixel = [](int x, int y) { return 1 + (x / 3 + y / 2) % 15; };
+        picture.colour = [](int i) { return kStatic[i % 16]; };
+        Look look;
+        look.bmp = PictureFile("static8.bmp", picture);
+        look.eregBmp = MissingFile("none.bmp");
+        look.xRel = "-20";
+        HWND window = OpenBackground(look);
+        CHECK(ScreenMismatches(window, RGB(0, 0, 128), {&picture, 255, 215}) == "");
+        CloseBackground(window);
+    }
+
+    TEST_CASE("activation makes the window paint again and realize szBMP's palette")
     {
         RequirePaletteScreen();
         Look look;
         look.bmp = PictureFile("title8.bmp", EightColours(false));
         look.eregBmp = MissingFile("none.bmp");
         HWND window = OpenBackground(look);
+        bgtest::LetScreenSettle();
+        REQUIRE(MissingFromSystemPalette(kTitleColours, false) == "");
+
+        // Another window in front realizes a palette over the whole system palette, which takes
+        // the title's colours away.
+        struct {
+            WORD version, count;
+            PALETTEENTRY entries[256];
+        } other = {0x300, 256, {}};
+        for (int i = 0; i < 256; ++i) other.entries[i] = {(BYTE)i, (BYTE)(i / 2), 255, 0};
+        HPALETTE otherPalette = CreatePalette((LOGPALETTE*)&other);
+        HWND front = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                                     g_hInstance, nullptr);
+        SetForegroundWindow(front);
+        HDC frontDC = GetDC(front);
+        SelectPalette(frontDC, otherPalette, FALSE);
+        RealizePalette(frontDC);
+        ReleaseDC(front, frontDC);
+        DestroyWindow(front);
+        REQUIRE(MissingFromSystemPalette(kTitleColours, false) != "");
+        SetForegroundWindow(window);
+
         ValidateRect(window, nullptr);
         SendMessageA(window, WM_ACTIVATEAPP, TRUE, 0);
         RECT update;
         CHECK(GetUpdateRect(window, &update, FALSE));
         CHECK(update.right > 0);
+        bgtest::LetScreenSettle();   // the paint realizes the title's palette again
+        CHECK(MissingFromSystemPalette(kTitleColours, false) == "");
+
+        DeleteObject(otherPalette);
         CloseBackground(window);
     }
 }

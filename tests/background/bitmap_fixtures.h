@@ -15,7 +15,7 @@ using TableColour = std::function<COLORREF(int index)>;
 // 256 distinct colours: red = index, green = 255 - index, blue = index * 37 mod 256.
 COLORREF DistinctColour(int index);
 
-struct BitmapSpec {
+struct BitmapFixture {
     int width = 4;
     int height = 3;                    // negative: rows stored top-down
     WORD bitCount = 8;
@@ -32,8 +32,8 @@ struct BitmapSpec {
 int RowBytes(int width);
 // The file: 14-byte header "BM", 40-byte header, 256 colours, then abs(height) rows of RowBytes
 // (and filler bytes up to a stated image size beyond them).
-std::string BitmapFile(const BitmapSpec& spec);
+std::string BitmapFile(const BitmapFixture& fixture);
 // The colour the picture shows at (x, y).
-COLORREF ExpectedColour(const BitmapSpec& spec, int x, int y);
+COLORREF ExpectedColour(const BitmapFixture& fixture, int x, int y);
 
 }  // namespace bgtest

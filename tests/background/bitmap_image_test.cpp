@@ -10,7 +10,7 @@
 #include "test_util.h"
 
 using bgtest::BitmapFile;
-using bgtest::BitmapSpec;
+using bgtest::BitmapFixture;
 
 namespace {
 
@@ -50,7 +50,7 @@ void Patch32(std::string& bytes, size_t offset, unsigned value)
 // A file whose header says width and height (and image size) without the pixels they need.
 std::string HeaderSays(int width, int height, unsigned imageSize)
 {
-    std::string bytes = BitmapFile(BitmapSpec());
+    std::string bytes = BitmapFile(BitmapFixture());
     Patch32(bytes, 18, (unsigned)width);
     Patch32(bytes, 22, (unsigned)height);
     Patch32(bytes, 34, imageSize);
@@ -106,18 +106,18 @@ TEST_CASE("an accepted file loads with its size and draws every pixel where it b
 {
     struct GoodCase {
         const char* name;
-        BitmapSpec spec;
+        BitmapFixture fixture;
     };
     std::vector<GoodCase> cases;
-    cases.push_back({"bottom-up rows", BitmapSpec()});
+    cases.push_back({"bottom-up rows", BitmapFixture()});
     {
-        BitmapSpec s;
+        BitmapFixture s;
         s.height = -3;
         cases.push_back({"negative height: top-down rows", s});
     }
     {
         // Image size 0: the rows are read as 32 bytes each; the last row of the file is the top one.
-        BitmapSpec s;
+        BitmapFixture s;
         s.width = 30;
         s.height = 5;
         s.statedImageSize = false;
@@ -125,19 +125,19 @@ TEST_CASE("an accepted file loads with its size and draws every pixel where it b
         cases.push_back({"width 30, image size 0", s});
     }
     {
-        BitmapSpec s;
+        BitmapFixture s;
         s.width = 5;
         s.height = 2;
         s.imageSize = 2 * 8 + 100;   // more than the rows need: read, not used
         cases.push_back({"an image size beyond the rows", s});
     }
     {
-        BitmapSpec s;
+        BitmapFixture s;
         s.headerSize = 124;   // the header is read as 40 bytes whatever this says
         cases.push_back({"a header size other than 40", s});
     }
     {
-        BitmapSpec s;
+        BitmapFixture s;
         s.coloursUsed = 300;   // never more than the 256 colours read
         cases.push_back({"colours used above 256", s});
     }
@@ -146,13 +146,13 @@ TEST_CASE("an accepted file loads with its size and draws every pixel where it b
         std::string name = c.name;
         CAPTURE(name);
         ClearLog();
-        std::string path = Fixture("good.bmp", BitmapFile(c.spec));
+        std::string path = Fixture("good.bmp", BitmapFile(c.fixture));
         CBitmapImage image(path.c_str());
         int loaded = image.LoadBitmap(ScreenDC());
         CAPTURE(LogText());
         REQUIRE(loaded == 1);
-        CHECK(image.Width() == c.spec.width);
-        CHECK(image.Height() == (c.spec.height < 0 ? -c.spec.height : c.spec.height));
+        CHECK(image.Width() == c.fixture.width);
+        CHECK(image.Height() == (c.fixture.height < 0 ? -c.fixture.height : c.fixture.height));
         CHECK(image.MemoryDC() != nullptr);
         CHECK(LogText().empty());
 
@@ -164,7 +164,7 @@ TEST_CASE("an accepted file loads with its size and draws every pixel where it b
                 bool inside = x >= 2 && x < 2 + image.Width() && y >= 1 && y < 1 + image.Height();
                 CAPTURE(x);
                 CAPTURE(y);
-                REQUIRE(canvas.At(x, y) == (inside ? bgtest::ExpectedColour(c.spec, x - 2, y - 1) : fill));
+                REQUIRE(canvas.At(x, y) == (inside ? bgtest::ExpectedColour(c.fixture, x - 2, y - 1) : fill));
             }
     }
 }
@@ -172,7 +172,7 @@ TEST_CASE("an accepted file loads with its size and draws every pixel where it b
 TEST_CASE("a stated image size smaller than the rows leaves the rest of the picture at colour 0")
 {
     ClearLog();
-    BitmapSpec s;
+    BitmapFixture s;
     s.imageSize = 4;   // only the bottom row of 4 x 3 is in the stated size
     std::string path = Fixture("short_size.bmp", BitmapFile(s));
     CBitmapImage image(path.c_str());
@@ -189,12 +189,12 @@ TEST_CASE("a stated image size smaller than the rows leaves the rest of the pict
 
 TEST_CASE("every file the loader refuses leaves its own line in the log and draws nothing")
 {
-    std::string good = BitmapFile(BitmapSpec());
-    BitmapSpec deep;
+    std::string good = BitmapFile(BitmapFixture());
+    BitmapFixture deep;
     deep.bitCount = 24;
-    BitmapSpec rle;
+    BitmapFixture rle;
     rle.compression = BI_RLE8;
-    BitmapSpec wide;
+    BitmapFixture wide;
     wide.width = 30;
     wide.height = 5;
     wide.statedImageSize = false;
@@ -258,11 +258,11 @@ TEST_CASE("failures add one line each to what earlier runs logged; a good load a
 {
     std::string log = LogPath();
     testutil::WriteFile(log, "an earlier line\n");
-    BitmapSpec deep;
+    BitmapFixture deep;
     deep.bitCount = 24;
     std::string first = FixturePath("gone.bmp");
     DeleteFileA(first.c_str());
-    std::string good = Fixture("fine.bmp", BitmapFile(BitmapSpec()));
+    std::string good = Fixture("fine.bmp", BitmapFile(BitmapFixture()));
     std::string second = Fixture("deep2.bmp", BitmapFile(deep));
 
     CBitmapImage a(first.c_str()), b(good.c_str()), c(second.c_str());
@@ -298,11 +298,11 @@ TEST_CASE("an image built without a file name loads nothing")
 
 TEST_CASE("the palette holds the 256 colours of the file's table")
 {
-    BitmapSpec s;
+    BitmapFixture s;
     s.colour = [](int i) { return RGB(255 - i, (i * 5) & 0xFF, i); };
     std::string notBM = BitmapFile(s);
     notBM[0] = 'X';
-    BitmapSpec wide = s;
+    BitmapFixture wide = s;
     wide.width = 30;
     wide.height = 5;
     wide.statedImageSize = false;
@@ -334,8 +334,8 @@ TEST_CASE("the palette holds the 256 colours of the file's table")
 
 TEST_CASE("no palette from a file that cannot be read to the end of its pixels")
 {
-    std::string good = BitmapFile(BitmapSpec());
-    BitmapSpec wide;
+    std::string good = BitmapFile(BitmapFixture());
+    BitmapFixture wide;
     wide.width = 30;
     wide.height = 5;
     wide.statedImageSize = false;
