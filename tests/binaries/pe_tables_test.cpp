@@ -107,20 +107,22 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
     return false;
 }
 
-// The shipped programs and whatever the demo medium carries beside them.
+// The shipped programs and whatever the demo medium carries beside them and in its data tree
+// (the demo game).
 std::vector<std::string> ShippedFiles()
 {
     std::vector<std::string> files = {testutil::BuildPath("setup/setup.exe"), testutil::BuildPath("remover/remover.exe"),
                                       testutil::BuildPath("uninstall/uninstall.exe")};
-    const char* patterns[] = {"*.exe", "*.dll"};
-    for (const char* pattern : patterns) {
-        std::string dir = testutil::BuildPath("demo/medium");
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do files.push_back(dir + "\\" + found.cFileName);
-        while (FindNextFileA(search, &found));
-        FindClose(search);
+    for (const char* folder : {"demo/medium", "demo/medium/data"}) {
+        for (const char* pattern : {"*.exe", "*.dll"}) {
+            std::string dir = testutil::BuildPath(folder);
+            WIN32_FIND_DATAA found;
+            HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
+            if (search == INVALID_HANDLE_VALUE) continue;
+            do files.push_back(dir + "\\" + found.cFileName);
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
     }
     return files;
 }
@@ -164,8 +166,10 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
         "SetFilePointerEx", "CopyFileExA", "MoveFileWithProgressA", "GetModuleHandleExA", "SHGetFolderPathA",
         "SHGetSpecialFolderPathA",
     };
+    bool sawGame = false;
     for (const std::string& file : ShippedFiles()) {
         CAPTURE(file);
+        sawGame = sawGame || file.find("\\data\\Starfall.exe") != std::string::npos;
         PeFile pe = LoadPe(file);
         REQUIRE(pe.valid);
         std::vector<std::string> imported = ImportedNames(pe);
@@ -178,6 +182,8 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
         }
         CHECK(offending == "");
     }
+
+    CHECK(sawGame);
 
     // The reader of import tables finds what setup is known to import.
     std::vector<std::string> setupImports = ImportedNames(LoadPe(testutil::BuildPath("setup/setup.exe")));
