@@ -38,4 +38,11 @@ function(add_wine_test_program name sources libs depends)
   target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${libs} test_support ${GI_LINK_STATIC})
   add_dependencies(${name} holder ${depends})
+  # setup's code imports GETINFO.dll at load time: the test build goes beside the program.
+  if("setup_core" IN_LIST libs)
+    add_dependencies(${name} getinfo_test)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:getinfo_test> $<TARGET_FILE_DIR:${name}>
+      VERBATIM)
+  endif()
 endfunction()
