@@ -48,7 +48,7 @@ TEST_CASE("what the system really has counts: libraries switched off lower the r
         std::string off;
         for (const std::string& name : c.switchedOff) off += name + " ";
         CAPTURE(off);
-        CAPTURE(c.record ? c.record : "(none)");
+        INFO((c.record ? c.record : "(none)"));
         DirectXRecord record(c.record);
         LibraryAnswers answers = RunProbe("getinfo/GETINFO.dll", "dxver/dxver.dll", c.switchedOff);
         REQUIRE(answers.exitCode == 0);
@@ -71,7 +71,7 @@ TEST_CASE("a DirectX record names its release; anything else names none")
         {"four.05", 0},          {"4.x.00", 0},           {"4.1000000.00", 0},     {nullptr, 0},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.text ? c.text : "(null)");
+        INFO((c.text ? c.text : "(null)"));
         CHECK(VersionFromRecord(c.text) == c.version);
     }
 }

@@ -74,7 +74,7 @@ TEST_CASE("register.exe shows its own background unless it is told nobg")
         bool background;
     } cases[] = {{"", true}, {"nobg", false}, {"NOBG", false}, {"nobgx", true}, {"other nobg", false}};
     for (const auto& c : cases) {
-        CAPTURE(c.arguments);
+        INFO(c.arguments);
         Program program = Start(c.arguments);
         REQUIRE(program.started);
         HWND form = testutil::WaitForDialog(program.process.dwProcessId, kFormTitle);

@@ -52,7 +52,7 @@ TEST_CASE("texts are appended with a line feed each until the buffer is full, th
          std::string(300, 'o') + "\n" + std::string(300, 'c') + "\n" + std::string(300, 'r') + "\n" + std::string(120, 'v')},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         bool guardsKept = false;
         CHECK(Appended(c.texts, &guardsKept) == c.list);
         CHECK(guardsKept);

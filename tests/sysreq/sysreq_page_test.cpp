@@ -45,7 +45,7 @@ TEST_CASE("the page lists the failing tests in order and closes by itself when a
         {"three at once, in order", {"1", "1", "0"}, "90", "16", "CPU error text\nRAM error text\nVRAM error text\n"},
     };
     for (const RequirementCase& c : cases) {
-        CAPTURE(c.what);
+        INFO(c.what);
         PrepareSetup({{"szCPUSpeedReq", c.cpuRequirement}, {"szRAMReq", c.ramRequirement}});
         SetLibraryAnswer(c.answer);
         SysReqView view = OpenSysReq(1013);
