@@ -62,43 +62,75 @@ TEST_SUITE("german")
     }
 }
 
-TEST_CASE("Register now runs register.exe nobg in the setup folder, waits for it, then shows the destination page")
+namespace {
+
+// What the stand-in registration program recorded: its command line and working folder.
+struct ProgramRun {
+    bool started = false, quietWhileRunning = false;
+    std::string commandLine, folder;
+};
+
+// Runs the medium's setup.exe to the registration page, presses Register now and watches
+// setup wait for the program, which the test then ends; the pages are checked here.
+ProgramRun RegisterNow(const std::string& medium)
 {
-    std::string medium = StageWithProgram("flow_register_now");
     HANDLE programEnd = CreateEventA(nullptr, TRUE, FALSE, "gitest_fake_register_end");
     ResetEvent(programEnd);
     std::string runFile = medium + "\\register_run.txt";
-    bool started = false, quietWhileRunning = false;
-    DWORD waited = 0;
+    DeleteFileA(runFile.c_str());
+    ProgramRun program;
     SetupRun run = RunSetup(medium, {{"welcome", 1018}, {"ereg", 0, [&](HWND dialog) {
                                          testutil::PressAndWait(dialog, 1010);
                                          for (int i = 0; i < 500 && !testutil::Exists(runFile); ++i) Sleep(20);
-                                         started = testutil::Exists(runFile);
+                                         program.started = testutil::Exists(runFile);
                                          // While the program runs, setup shows no page.
                                          DWORD start = GetTickCount();
-                                         quietWhileRunning = true;
+                                         program.quietWhileRunning = true;
                                          while (GetTickCount() - start < 1000)
-                                             if (!testutil::DialogsOf(CurrentSetupProcess()).empty()) quietWhileRunning = false;
-                                         waited = GetTickCount() - start;
+                                             if (!testutil::DialogsOf(CurrentSetupProcess()).empty())
+                                                 program.quietWhileRunning = false;
                                          SetEvent(programEnd);
                                      }}});
     CloseHandle(programEnd);
-    CHECK(started);
-    CHECK(quietWhileRunning);
-    CHECK(waited >= 1000);
     REQUIRE(run.pages.size() >= 3);
     CHECK(run.pages[1] == "ereg");
     CHECK(AfterDestination(run.pages[2]));
     CHECK(run.exitCode == 0);
+    CHECK(testutil::FindProcessByName("register.exe") == 0);
 
     std::string text = testutil::ReadFile(runFile);
     size_t lineEnd = text.find("\r\n");
-    REQUIRE(lineEnd != std::string::npos);
-    std::string commandLine = text.substr(0, lineEnd);
-    std::string folder = text.substr(lineEnd + 2, text.find("\r\n", lineEnd + 2) - lineEnd - 2);
-    CHECK(commandLine == "\"" + medium + "\\register.exe\" nobg");
-    CHECK(lstrcmpiA(folder.c_str(), medium.c_str()) == 0);
-    CHECK(testutil::FindProcessByName("register.exe") == 0);
+    if (lineEnd != std::string::npos) {
+        program.commandLine = text.substr(0, lineEnd);
+        program.folder = text.substr(lineEnd + 2, text.find("\r\n", lineEnd + 2) - lineEnd - 2);
+    }
+    return program;
+}
+
+}  // namespace
+
+TEST_CASE("Register now runs register.exe nobg in the setup folder, waits for it, then shows the destination page")
+{
+    std::string medium = StageWithProgram("flow_register_now");
+    ProgramRun program = RegisterNow(medium);
+    CHECK(program.started);
+    CHECK(program.quietWhileRunning);
+    CHECK(program.commandLine == "\"" + medium + "\\register.exe\" nobg");
+    CHECK(lstrcmpiA(program.folder.c_str(), medium.c_str()) == 0);
+}
+
+TEST_CASE("from the root of a CD-ROM drive, Register now runs R:\\register.exe without a doubled separator")
+{
+    REQUIRE(GetDriveTypeA("R:\\") == DRIVE_CDROM);
+    for (const char* file : {"setup.exe", "GETINFO.dll", "dxver.dll", "strings.dat", "register.exe", "register_run.txt"})
+        DeleteFileA((std::string("R:\\") + file).c_str());
+    StageMediumIn("R:");
+    CopyFileA(testutil::BuildPath("tests/wizard_flow/fake_register.exe").c_str(), "R:\\register.exe", FALSE);
+    ProgramRun program = RegisterNow("R:");
+    CHECK(program.started);
+    CHECK(program.quietWhileRunning);
+    CHECK(program.commandLine == "\"R:\\register.exe\" nobg");
+    CHECK(program.folder == "R:\\");
 }
 
 TEST_CASE("a register.exe that cannot be started: Register now goes straight on to the destination page")

@@ -14,9 +14,14 @@ DWORD g_running = 0;
 std::string StageMedium(const std::string& name, const testutil::SetupTexts& overrides)
 {
     std::string medium = testutil::FreshDir(name);
-    testutil::StageSetup(medium);
-    testutil::WriteFile(medium + "\\strings.dat", testutil::SetupTableFile(testutil::WizardTexts(overrides)));
+    StageMediumIn(medium, overrides);
     return medium;
+}
+
+void StageMediumIn(const std::string& folder, const testutil::SetupTexts& overrides)
+{
+    testutil::StageSetup(folder);
+    testutil::WriteFile(folder + "\\strings.dat", testutil::SetupTableFile(testutil::WizardTexts(overrides)));
 }
 
 SetupRun RunSetup(const std::string& medium, const std::vector<testutil::WizardStep>& steps, const LibraryAnswers& answers)

@@ -17,6 +17,8 @@ struct LibraryAnswers {
 // A fresh medium C:\gitest\<name>: setup.exe, the test GETINFO.dll and dxver.dll, and
 // strings.dat with the wizard texts and the overrides.
 std::string StageMedium(const std::string& name, const testutil::SetupTexts& overrides = testutil::SetupTexts());
+// The same in an existing folder, "R:" for the root of drive R:.
+void StageMediumIn(const std::string& folder, const testutil::SetupTexts& overrides = testutil::SetupTexts());
 
 struct SetupRun {
     std::vector<std::string> pages;   // every page seen, then "end" (or "timeout")
