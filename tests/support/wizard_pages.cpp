@@ -112,7 +112,8 @@ bool LeavePage(const std::string& page, HWND dialog)
     if (page == "ereg") return PressAndWait(dialog, 1007);
     if (page == "copy") return WaitUntilGone(dialog, 120000);
     if (page == "messagebox") return PressAndWait(dialog, IDOK) || PressAndWait(dialog, IDCANCEL);
-    return false;
+    // Another message dialog of setup: its first button.
+    return GetDlgItem(dialog, 1018) && PressAndWait(dialog, 1018);
 }
 
 }  // namespace

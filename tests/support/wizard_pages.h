@@ -38,7 +38,8 @@ struct WizardStep {
 // Drives the wizard of a process (this one included): each step waits for the next page and,
 // when it is the expected one, presses its button. After the steps, or at the first page not
 // expected, the run is ended the shortest way (Cancel on a page, Yes to the quit question,
-// OK on the Exit and Finish pages, Cancel on the DirectX warning). Returns every page seen,
+// OK on the Exit and Finish pages, Cancel on the DirectX warning, the first button of any
+// other message dialog). Returns every page seen,
 // then "end" (the event or process `ended` signalled) or "timeout".
 std::vector<std::string> DriveWizard(DWORD processId, HANDLE ended, const std::vector<WizardStep>& steps);
 
