@@ -43,4 +43,18 @@ function(add_wine_test_program name sources libs depends)
   target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${libs} test_support ${GI_LINK_STATIC})
   add_dependencies(${name} holder ${depends})
+  # setup's code imports GETINFO.dll at load time: the test build goes beside the program
+  # (one copy per folder, made again whenever the library changes).
+  if("setup_core" IN_LIST libs)
+    string(MAKE_C_IDENTIFIER "${CMAKE_CURRENT_BINARY_DIR}" folder_id)
+    set(copy_target getinfo_beside_${folder_id})
+    if(NOT TARGET ${copy_target})
+      add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/GETINFO.dll
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:getinfo_test> ${CMAKE_CURRENT_BINARY_DIR}/GETINFO.dll
+        DEPENDS getinfo_test $<TARGET_FILE:getinfo_test>
+        VERBATIM)
+      add_custom_target(${copy_target} DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/GETINFO.dll)
+    endif()
+    add_dependencies(${name} ${copy_target})
+  endif()
 endfunction()

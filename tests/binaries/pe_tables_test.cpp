@@ -112,7 +112,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
 std::vector<std::string> ShippedFiles()
 {
     std::vector<std::string> files = {testutil::BuildPath("setup/setup.exe"), testutil::BuildPath("remover/remover.exe"),
-                                      testutil::BuildPath("uninstall/uninstall.exe")};
+                                      testutil::BuildPath("uninstall/uninstall.exe"),
+                                      testutil::BuildPath("getinfo/GETINFO.dll"), testutil::BuildPath("dxver/dxver.dll"),
+                                      testutil::BuildPath("demo/register/register.exe")};
     for (const char* folder : {"demo/medium", "demo/medium/data"}) {
         for (const char* pattern : {"*.exe", "*.dll"}) {
             std::string dir = testutil::BuildPath(folder);
@@ -164,7 +166,7 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
         "SwitchToThread", "IsDebuggerPresent", "InitializeCriticalSectionAndSpinCount", "InterlockedCompareExchange",
         "GetLongPathNameA", "GetDiskFreeSpaceExA", "GetFileAttributesExA", "FindFirstFileExA", "GetFileSizeEx",
         "SetFilePointerEx", "CopyFileExA", "MoveFileWithProgressA", "GetModuleHandleExA", "SHGetFolderPathA",
-        "SHGetSpecialFolderPathA",
+        "SHGetSpecialFolderPathA", "GlobalMemoryStatusEx", "DirectDrawCreateEx", "GetGUIThreadInfo",
     };
     bool sawGame = false;
     for (const std::string& file : ShippedFiles()) {
@@ -191,4 +193,40 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
     for (const std::string& entry : setupImports)
         found = found || entry.find("!SetCurrentDirectoryA") != std::string::npos;
     CHECK(found);
+}
+
+TEST_CASE("the outside libraries export their functions undecorated and load DirectX only at run time")
+{
+    struct Library {
+        const char* path;
+        std::vector<std::string> exports;
+    };
+    const Library libraries[] = {
+        {"getinfo/GETINFO.dll", {"FindVideoMemory", "GetMemory", "GetProcessorSpeed"}},
+        {"getinfo/test/GETINFO.dll", {"FindVideoMemory", "GetMemory", "GetProcessorSpeed"}},
+        {"dxver/dxver.dll", {"MicrosoftDirectXInstalled2"}},
+        {"dxver/test/dxver.dll", {"MicrosoftDirectXInstalled2"}},
+    };
+    for (const Library& library : libraries) {
+        CAPTURE(library.path);
+        PeFile pe = LoadPe(testutil::BuildPath(library.path));
+        REQUIRE(pe.valid);
+        CHECK(ExportedNames(pe) == library.exports);
+        // A system without DirectX must still load them (and setup, which imports GETINFO.dll).
+        for (const std::string& entry : ImportedNames(pe)) {
+            std::string dll = entry.substr(0, entry.find('!'));
+            for (char& c : dll) c = (char)tolower((unsigned char)c);
+            CAPTURE(entry);
+            CHECK(dll.rfind("ddraw", 0) != 0);
+            CHECK(dll.rfind("d3d", 0) != 0);
+            CHECK(dll.rfind("dinput", 0) != 0);
+            CHECK(dll.rfind("dsound", 0) != 0);
+            CHECK(dll.rfind("dmusic", 0) != 0);
+        }
+    }
+
+    // setup binds GETINFO.dll's three functions by name at load time.
+    std::vector<std::string> setupImports = ImportedNames(LoadPe(testutil::BuildPath("setup/setup.exe")));
+    for (const char* function : {"GETINFO.dll!GetProcessorSpeed", "GETINFO.dll!GetMemory", "GETINFO.dll!FindVideoMemory"})
+        CHECK(Contains(setupImports, function));
 }
