@@ -169,14 +169,33 @@ std::vector<std::string> TreeOf(const std::string& folder)
 struct BadFolder {
     const char* what;
     std::function<void(Fixture&)> spoil;
-    std::string line;        // the problem line, with {game} and {programs} for the folders
+    std::string line;        // the problem line, with {game} and {programs} for the folders and
+                             // {szAppName@1}, {szAppName@2} for the lines of a name's entries
     const char* options = nullptr;   // more arguments of the build
 };
+
+// The line number of the n-th "##name" line of the game folder's strings.txt (0 when none).
+int EntryLine(const Fixture& f, const std::string& name, int n)
+{
+    std::istringstream lines(Read(f.game + "/strings.txt"));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "##" + name && --n == 0) return number;
+    }
+    return 0;
+}
 
 std::string Expand(std::string text, const Fixture& f)
 {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{game}", f.game}, {"{programs}", f.programs}})
         for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    for (int n : {1, 2}) {
+        std::string key = "{szAppName@" + std::to_string(n) + "}";
+        for (size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), std::to_string(EntryLine(f, "szAppName", n)));
+    }
     return text;
 }
 
@@ -197,7 +216,7 @@ const BadFolder badFolders[] = {
     {"a table setup cannot read", [](Fixture& f) { Write(f.game + "/strings.txt", "// only a remark\r\n"); },
      "{game}/strings.txt: setup cannot read it (Error: strings file has no string names.); give it a \"##name\" line before each value"},
     {"a name given twice", [](Fixture& f) { Write(f.game + "/strings.txt", Read(f.game + "/strings.txt") + "##szAppName\r\nOther\r\n"); },
-     "{game}/strings.txt: line 170 gives szAppName again (first at line 118), and the programs read only the first; remove one of them"},
+     "{game}/strings.txt: line {szAppName@2} gives szAppName again (first at line {szAppName@1}), and the programs read only the first; remove one of them"},
     {"the remover's table lacks a name", [](Fixture& f) { Write(f.game + "/uninst_e.txt", WithEntry(Read(f.game + "/uninst_e.txt"), "szSkip", nullptr)); },
      "{game}/uninst_e.txt: has no entry szSkip; add a line ##szSkip and its text below it (the remover shows nothing in its place)"},
     {"the remover's table holds a name blank", [](Fixture& f) { Write(f.game + "/uninst_e.txt", WithEntry(Read(f.game + "/uninst_e.txt"), "szUsage", "   ")); },
