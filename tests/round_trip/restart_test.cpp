@@ -75,14 +75,13 @@ TEST_CASE("a target held open by another program is replaced at the next restart
             CHECK(result == INSTALL_CANNOT_WRITE);
         } else if (OnNt()) {
             CHECK(result == INSTALL_RESTART);
-            // The old file is deleted, then the new version, copied to the temporary folder,
-            // is moved in its place.
-            REQUIRE(installed.pending.size() == before.pending.size() + 4);
-            std::string temp = installed.pending[before.pending.size() + 2].substr(4);
+            // The new version, copied to the temporary folder, is moved onto the old file:
+            // one operation, so the old file never goes without the new one.
+            REQUIRE(installed.pending.size() == before.pending.size() + 2);
+            std::string temp = installed.pending[before.pending.size()].substr(4);
             CHECK(Lower(temp).rfind(Lower(TempFolder()), 0) == 0);
             CHECK(testutil::ReadFile(temp) == "new game");
-            for (const std::string& s : {NtName(target), std::string(), NtName(temp), "!" + NtName(target)})
-                expected.pending.push_back(s);
+            for (const std::string& s : {NtName(temp), "!" + NtName(target)}) expected.pending.push_back(s);
         } else {
             CHECK(result == INSTALL_RESTART);
             size_t equals = installed.wininit.rfind('=');
@@ -92,7 +91,7 @@ TEST_CASE("a target held open by another program is replaced at the next restart
             CHECK(testutil::ReadFile(temp) == "new game");
             std::string shortTarget = ShortPath(target);
             expected.wininitExists = true;
-            expected.wininit = WithRestartEntries(before, "\r\nNUL=" + shortTarget + "\r\n" + shortTarget + "=" + temp);
+            expected.wininit = WithRestartEntries(before, "\r\n" + shortTarget + "=" + temp);
         }
         CHECK(Differences(expected, installed) == "");
         // It existed before and is not shared: not the installation's to remove.
