@@ -248,8 +248,11 @@ static void ReadAppendedRecords(InstallSession* session)
     if (session->file == INVALID_HANDLE_VALUE) return;
     DWORD size = GetFileSize(session->file, nullptr);
     if (size == 0xFFFFFFFF || size <= session->readPosition) return;
+    // Read under the append lock, so that no record is taken in half written.
+    if (!LockLogAppends(session->file)) return;
     unsigned read = 0;
     char* tail = ReadLogBody(session->file, session->logType, session->readPosition, &read);
+    UnlockLogAppends(session->file);
     if (!tail) return;
     // Unlike the opening, a line that cannot be allocated here is passed over.
     for (const char* line = tail; line; line = NextLine(line)) {
