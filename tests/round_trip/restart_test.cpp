@@ -171,7 +171,8 @@ TEST_CASE("a folder left holding a user's file stays with its folders above it; 
     Remove(p.log, &undo);
     std::string docs = Lower(p.dest + "\\docs");
     std::string dest = Lower(p.dest);
-    int folderStatus = OnNt() ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
+    // Not even NT's restart removes a folder that still holds a file: both stay, on both platforms.
+    int folderStatus = UNDO_CANNOT_REMOVE;
     for (const UndoCall& call : undo.calls) {
         CAPTURE(call.path);
         CAPTURE(call.undo);
@@ -183,11 +184,5 @@ TEST_CASE("a folder left holding a user's file stays with its folders above it; 
 
     MachineState expected = Removed(before, installed, p);
     AddTree(expected, "dest", {{"docs\\my notes.txt", "mine"}});
-    if (OnNt()) {
-        for (const std::string& path : {docs, dest}) {
-            expected.pending.push_back(NtName(path));
-            expected.pending.push_back(std::string());
-        }
-    }
     CHECK(Differences(expected, Snapshot(p.root)) == "");
 }
