@@ -462,8 +462,9 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     int done = 0;
     int copyFailed = 0;
     if (context->targetAccess != ACCESS_DENIED) {
-        char longTarget[MAX_PATH];
-        if (!existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
+        // A new item is recorded before it is made, by the long form it will have.
+        char longTarget[MAX_PATH] = "";
+        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
                         : CopyFileEntry(context, source, target, longTarget, shared, existed, &copyFailed);
     }
