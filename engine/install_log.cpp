@@ -470,19 +470,21 @@ namespace {
 
 // Writers of one log take turns by this byte, far beyond the end of any log, which no reader
 // ever reads: holding it around the reading of the end and the write makes each append land
-// whole at the end it found. LockFile does not wait, so a held lock is asked for again.
+// whole at the end it found. LockFile does not wait, so a held lock is asked for again, for
+// a few seconds at most: another writer holds it only for one write.
 const DWORD kAppendLockOffset = 0x7FFFFFFF;
-const int kAppendLockAttempts = 10000;
+const DWORD kAppendLockWaitMs = 5000;
 
 }  // namespace
 
 int LockLogAppends(LogFileHandle file)
 {
-    for (int attempt = 0; attempt < kAppendLockAttempts; ++attempt) {
+    DWORD start = GetTickCount();
+    for (int attempt = 0;; ++attempt) {
         if (LockFile(file, kAppendLockOffset, 0, 1, 0)) return 1;
+        if (GetTickCount() - start >= kAppendLockWaitMs) return 0;
         Sleep(attempt < 20 ? 0 : 1);
     }
-    return 0;
 }
 
 void UnlockLogAppends(LogFileHandle file)

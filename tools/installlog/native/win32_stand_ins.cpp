@@ -99,3 +99,8 @@ BOOL UnlockFile(HANDLE, DWORD, DWORD, DWORD, DWORD)
 void Sleep(DWORD)
 {
 }
+
+DWORD GetTickCount()
+{
+    return 0;
+}

@@ -39,6 +39,7 @@ BOOL CloseHandle(HANDLE handle);
 BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
 BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
 void Sleep(DWORD milliseconds);
+DWORD GetTickCount();
 
 // Time: UTC from the C library, converted like the system does.
 void GetSystemTime(SYSTEMTIME* time);
