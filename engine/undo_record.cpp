@@ -114,26 +114,32 @@ char* ReadPendingDeletions()
     if (!value) return nullptr;
     value[size] = value[size + 1] = 0;
 
-    // Pairs of strings: the path, then its new name, empty for a deletion.
-    char* deletions = (char*)malloc((size_t)size + 2);
-    if (deletions) {
-        size_t used = 0;
-        const char* end = value + size;
-        for (const char* p = value; p < end;) {
-            const char* from = p;
-            p += strlen(p) + 1;
-            const char* to = p < end ? p : "";
-            if (p < end) p += strlen(p) + 1;
-            if (!*from || *to) continue;
-            if (strncmp(from, "\\??\\", 4) == 0) from += 4;
-            char normal[MAX_PATH];
-            if (!NormalisePath(from, normal)) continue;
-            size_t length = strlen(normal);
-            memcpy(deletions + used, normal, length + 1);
-            used += length + 1;
+    // Pairs of strings: the path, then its new name, empty for a deletion. A long form can be
+    // longer than the name the system keeps, so the list grows as it needs.
+    size_t capacity = (size_t)size + MAX_PATH + 1, used = 0;
+    char* deletions = (char*)malloc(capacity);
+    const char* end = value + size;
+    for (const char* p = value; deletions && p < end;) {
+        const char* from = p;
+        p += strlen(p) + 1;
+        const char* to = p < end ? p : "";
+        if (p < end) p += strlen(p) + 1;
+        if (!*from || *to) continue;
+        if (strncmp(from, "\\??\\", 4) == 0) from += 4;
+        char normal[MAX_PATH];
+        if (!NormalisePath(from, normal)) continue;
+        size_t length = strlen(normal);
+        if (used + length + 2 > capacity) {
+            capacity = 2 * capacity + length + 2;
+            char* larger = (char*)realloc(deletions, capacity);
+            if (!larger) free(deletions);
+            deletions = larger;
+            if (!deletions) break;
         }
-        deletions[used] = 0;
+        memcpy(deletions + used, normal, length + 1);
+        used += length + 1;
     }
+    if (deletions) deletions[used] = 0;
     free(value);
     return deletions;
 }

@@ -264,14 +264,15 @@ TEST_CASE("folders are removed when empty; one with a user's file stays and is r
 
 TEST_CASE("a folder whose contents all go at the restart goes with them on NT")
 {
-    // "name*" is deleted at the restart (held open, so that it cannot go now); a name ending
-    // in "\\" is a folder.
+    // "name*" is deleted at the restart (held open, so that it cannot go now), "name~" the
+    // same but scheduled by its short path; a name ending in "\\" is a folder.
     struct Case {
         const char* name;
         std::vector<std::string> entries;
         bool goesOnNt;
     } cases[] = {
         {"a file left for the restart", {"game.dll*"}, true},
+        {"a file left for the restart by its short path", {"Long Game Library.dll~"}, true},
         {"a folder left for the restart with a file left for it", {"bin\\*", "bin\\game.dll*"}, true},
         {"a file left for the restart beside the player's file", {"game.dll*", "my save.sav"}, false},
         {"a folder left for the restart that holds the player's file", {"bin\\*", "bin\\my save.sav"}, false},
@@ -288,7 +289,8 @@ TEST_CASE("a folder whose contents all go at the restart goes with them on NT")
         testutil::RemoveTree("C:\\windows\\wininit.ini");
         std::vector<HANDLE> holders;
         for (std::string entry : c.entries) {
-            bool scheduled = entry.back() == '*';
+            bool byShortPath = entry.back() == '~';
+            bool scheduled = byShortPath || entry.back() == '*';
             if (scheduled) entry.pop_back();
             std::string path = folder + "\\" + entry;
             if (path.back() == '\\') {
@@ -298,7 +300,7 @@ TEST_CASE("a folder whose contents all go at the restart goes with them on NT")
                 testutil::WriteFile(path, "x");
                 if (scheduled) holders.push_back(testutil::HoldOpen(path));
             }
-            if (scheduled) ScheduleReplace(nullptr, path.c_str(), nullptr, nullptr, 1);
+            if (scheduled) ScheduleReplace(nullptr, (byShortPath ? fixture::ShortPath(path) : path).c_str(), nullptr, nullptr, 1);
         }
         Recorder undo;
         UndoOne(DeleteRecord(T, folder), 1, &undo);
