@@ -79,6 +79,11 @@ TEST_CASE("free space of a drive of known size, exactly, in 32 bits and beyond")
     CHECK(high == 1);
     CHECK(GetFreeDiskSpace("G:\\Games", nullptr) == 0xFFFFFFFFu);
 
+    SUBCASE("a network path is measured at its share")
+    {
+        CHECK(GetFreeDiskSpace("\\\\server\\share\\Games\\New", &high) == 4 * MB);
+        CHECK(high == 0);
+    }
     SUBCASE("a drive that cannot be measured has nothing free")
     {
         high = 5;
