@@ -59,14 +59,6 @@ void InitPage(HWND page)
     SetFocus(GetDlgItem(page, IDC_INSTALL));
 }
 
-// The root of the path (C:\ or \\server\share\); "" when it has none.
-void CopyRoot(const char* path, char* root)
-{
-    root[0] = 0;
-    const char* end = FindRootEnd(path);
-    if (end && end - path < MAX_PATH) lstrcpynA(root, path, (int)(end - path) + 1);
-}
-
 // The swap warning for a drive short of bytes: OK goes on (true), Back keeps the page.
 bool SwapWarningPassed(HWND page, const char* format, unsigned bytes, const char* root)
 {
@@ -90,8 +82,8 @@ bool InstallChecksPassed(HWND page)
     DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp) temp[0] = 0;
     char tempRoot[MAX_PATH], destRoot[MAX_PATH];
-    CopyRoot(temp, tempRoot);
-    CopyRoot(g_destPath, destRoot);
+    CopyDriveRoot(temp, tempRoot);
+    CopyDriveRoot(g_destPath, destRoot);
     int rootLength = (int)strlen(tempRoot);
     if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)

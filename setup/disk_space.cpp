@@ -74,6 +74,13 @@ Megabytes ToMegabytes(unsigned bytes)
     return m;
 }
 
+void CopyDriveRoot(const char* path, char* root)
+{
+    root[0] = 0;
+    const char* end = FindRootEnd(path);
+    if (end && end - path < MAX_PATH) lstrcpynA(root, path, (int)(end - path) + 1);
+}
+
 unsigned GetFreeDiskSpace(const char* path, unsigned* high)
 {
     if (high) *high = 0;

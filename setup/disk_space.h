@@ -19,6 +19,10 @@ Megabytes ToMegabytes(unsigned bytes);
 // Any failure gives 0 (and a high part of 0).
 unsigned GetFreeDiskSpace(const char* path, unsigned* high);
 
+// Copies the path's drive root (C:\ or \\server\share\) into root (MAX_PATH bytes); "" when
+// the path has none.
+void CopyDriveRoot(const char* path, char* root);
+
 // True when the drive of the path has at least bytes free (GetFreeDiskSpace without high).
 int HasFreeDiskSpace(const char* path, unsigned bytes);
 

@@ -75,14 +75,6 @@ bool IsFolder(const char* path)
     return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The root of the path (C:\ or \\server\share\), or "" when it has none.
-void CopyRoot(const char* path, char* root)
-{
-    root[0] = 0;
-    const char* end = FindRootEnd(path);
-    if (end && end - path < MAX_PATH) lstrcpynA(root, path, (int)(end - path) + 1);
-}
-
 // ---- drive names and icons ----
 
 int DriveIcon(unsigned type)
@@ -341,9 +333,43 @@ void StepBack(char* prefix)
     if (strlen(prefix) == 2 && prefix[1] == ':') lstrcatA(prefix, "\\");
 }
 
-// The tree as the chain of folders from the drive root down to the path, each expanded and
-// marked open, with the subfolders of the deepest one that exists and has subfolders listed
-// below it; the drives at the top when not even the root qualifies.
+// Inserts the chain of folders from the drive root down to the path, each expanded and marked
+// open, as long as each exists and has subfolders. Returns the last chain item (null when
+// none) and leaves in prefix the path up to the component where the walk stopped; *failed
+// tells whether it stopped before the end.
+HTREEITEM InsertChain(HWND tree, const char* path, char* prefix, bool* failed)
+{
+    prefix[0] = 0;
+    HTREEITEM parent = nullptr;
+    const char* rootEnd = FindRootEnd(path);
+    *failed = rootEnd == nullptr;
+    if (!rootEnd) return nullptr;
+    // The first component ends after the root (C:\), each further one at the next backslash.
+    const char* start = path;
+    const char* end = rootEnd;
+    while (true) {
+        size_t prefixLength = (size_t)(end - path);
+        if (end > start && prefixLength < MAX_PATH) {
+            lstrcpynA(prefix, path, (int)prefixLength + 1);
+            if (!FileExists(prefix) || AddChildFolders(tree, nullptr, prefix, 0) == 0) {
+                *failed = true;
+                return parent;
+            }
+            char component[MAX_PATH];
+            lstrcpynA(component, start, (int)(end - start) + 1);
+            *FindTrailingSeparators(component) = 0;
+            parent = InsertTreeItem(tree, parent, component, 1, true);
+        }
+        if (!*end) return parent;
+        start = *end == '\\' ? end + 1 : end;
+        end = start;
+        while (*end && *end != '\\') end = NextChar(end);
+    }
+}
+
+// The tree as the chain of folders down to the path, with the subfolders of the deepest one
+// that exists and has subfolders listed below it (the drives at the top when not even the
+// root qualifies); then the item of the path is selected.
 void BuildFolderTree(HWND tree, const char* path)
 {
     HWND browser = GetParent(tree);
@@ -353,37 +379,11 @@ void BuildFolderTree(HWND tree, const char* path)
     SendMessageA(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
     g_treeRebuilding = 0;
 
-    char prefix[MAX_PATH] = "";
-    HTREEITEM parent = nullptr;
+    char prefix[MAX_PATH];
     bool failed = false;
-    const char* rootEnd = FindRootEnd(path);
-    if (!rootEnd) {
-        failed = true;
-    } else {
-        const char* start = path;
-        const char* end = rootEnd;
-        while (true) {
-            size_t prefixLength = (size_t)(end - path);
-            if (end > start && prefixLength < MAX_PATH) {
-                lstrcpynA(prefix, path, (int)prefixLength + 1);
-                char component[MAX_PATH];
-                lstrcpynA(component, start, (int)(end - start) + 1);
-                *FindTrailingSeparators(component) = 0;
-                if (!FileExists(prefix) || AddChildFolders(tree, nullptr, prefix, 0) == 0) {
-                    failed = true;
-                    break;
-                }
-                parent = InsertTreeItem(tree, parent, component, 1, true);
-            }
-            if (!*end) break;
-            start = *end == '\\' ? end + 1 : end;
-            end = start;
-            while (*end && *end != '\\') end = NextChar(end);
-        }
-    }
+    HTREEITEM last = InsertChain(tree, path, prefix, &failed);
     if (failed) StepBack(prefix);
-
-    AddChildFolders(tree, *prefix ? parent : nullptr, prefix, 1);
+    AddChildFolders(tree, *prefix ? last : nullptr, prefix, 1);
     if (failed) {
         HTREEITEM typed = FindVisibleItem(tree, editText, true);
         if (typed) SetItemParam(tree, typed, 1);
@@ -636,7 +636,7 @@ void ShowSelectedPath(HWND browser, const char* path, unsigned needed)
     if (!path) return;
     char own[MAX_PATH], root[MAX_PATH];
     CopyPath(own, path);   // the path may be read from a control this function rewrites
-    CopyRoot(own, root);
+    CopyDriveRoot(own, root);
     HWND tree = GetDlgItem(browser, IDC_BROWSE_TREE);
     HTREEITEM rootItem = *root ? FindVisibleItem(tree, root, false) : nullptr;
     SetDlgItemTextA(browser, IDC_BROWSE_EDIT, own);
