@@ -24,6 +24,7 @@ const char* const kBrowserTitle = "Choose Destination";
 void UseTestStrings()
 {
     g_hInstance = GetModuleHandleA(nullptr);
+    if (!g_hFont) g_hFont = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
     szChooseFolderTitle = const_cast<char*>(kPageTitle);
     szInformation = const_cast<char*>(kInformation);
     szDest1 = const_cast<char*>("Install into:");

@@ -226,6 +226,10 @@ TEST_CASE("a folder that does not exist yet: the tree shows its deepest existing
     CHECK(EndsWith(b.FreeLine(), " MB free disk space"));
     CHECK(b.NeededLine() == "only 4.0 MB needed");
     CHECK(SelectedDrive(b.window) == "[-c-] SYSTEM");
+    // Centred on the screen.
+    RECT r = testutil::WindowRect(b.window);
+    CHECK(r.left == (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+    CHECK(r.top == (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
 
     // OK gives the edit box's text in a block of 260 bytes that the caller frees.
     char* result = b.Close(IDOK);
