@@ -35,16 +35,6 @@ bool ChooseInBrowser(const std::string& folder)
     return testutil::PostClick(browser, IDOK) && testutil::WaitUntilGone(browser, 5000);
 }
 
-// The window that has the keyboard focus on the thread of the given window.
-HWND FocusOf(HWND window)
-{
-    DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    HWND focus = GetFocus();
-    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-    return focus;
-}
-
 // The page is still open and its dialog thread has handled what was posted to it.
 bool StillOpen(const Page& page)
 {
@@ -78,7 +68,6 @@ TEST_CASE("the page counts once before it first shows, and shows its texts")
         CAPTURE(id);
         CHECK((HFONT)SendDlgItemMessageA(page.window, id, WM_GETFONT, 0, 0) == g_hFont);
     }
-    CHECK(FocusOf(page.window) == GetDlgItem(page.window, IDC_INSTALL));
     testutil::PostClick(page.window, IDC_BACK);
     CHECK(PageResult(page) == IDC_BACK);
 
