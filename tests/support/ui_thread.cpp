@@ -51,12 +51,6 @@ bool FinishUiThread(UiThread* job, INT_PTR* result, DWORD timeoutMs)
     return true;
 }
 
-bool PostClick(HWND dialog, int id)
-{
-    HWND button = GetDlgItem(dialog, id);
-    return button && PostMessageA(button, BM_CLICK, 0, 0);
-}
-
 namespace {
 
 const UINT kSettleMarker = WM_APP + 0x3F00;

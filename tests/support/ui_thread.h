@@ -2,6 +2,7 @@
 // while the test's thread drives it like a user (see gui_driver.h) and checks what it shows.
 #pragma once
 #include <windows.h>
+#include "gui_driver.h"   // PostClick: a press that does not wait for what it opens
 
 namespace testutil {
 
@@ -13,10 +14,6 @@ UiThread* StartUiThread(INT_PTR (*run)(void*), void* argument);
 // Waits for the run to end: true with its result, false when it did not end within the timeout
 // (the run is then left going).
 bool FinishUiThread(UiThread* thread, INT_PTR* result, DWORD timeoutMs = 10000);
-
-// Presses a dialog's button without waiting for what the press does (a button that opens
-// another modal dialog would otherwise hold the caller until that dialog closes).
-bool PostClick(HWND dialog, int id);
 
 // Waits until the thread of the window has handled every message posted to it before this
 // call, and those they posted in turn (rounds passes); false after the timeout.
