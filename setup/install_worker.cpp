@@ -44,43 +44,6 @@ int BuildPaths(WorkerPaths* paths)
     return folder < MAX_PATH && log < MAX_PATH && launcher < MAX_PATH;
 }
 
-// The shallowest folder of the path's chain that does not exist yet (empty when all do).
-void FindFirstMissingFolder(const char* path, char* missing)
-{
-    missing[0] = 0;
-    char prefix[MAX_PATH];
-    snprintf(prefix, sizeof prefix, "%s", path);
-    char* cut = FindRootEnd(prefix);
-    if (!cut) return;
-    while (*cut) {
-        while (*cut && *cut != '\\') cut = NextChar(cut);
-        char saved = *cut;
-        *cut = 0;
-        if (!FileExists(prefix)) {
-            strcpy(missing, prefix);
-            return;
-        }
-        *cut = saved;
-        if (*cut) ++cut;
-    }
-}
-
-// Removes the folders of the path's chain from the path up to the first missing one, as far
-// as they are empty: what a failed opening of the log made and left behind.
-void RemoveFoldersMade(const char* path, const char* firstMissing)
-{
-    size_t stop = strlen(firstMissing);
-    if (stop == 0) return;
-    char folder[MAX_PATH];
-    snprintf(folder, sizeof folder, "%s", path);
-    while (strlen(folder) >= stop) {
-        RemoveDirectoryA(folder);
-        char* last = FindLastSeparator(folder);
-        if (!last) break;
-        *last = 0;
-    }
-}
-
 void SetRunOptions(InstallSession* session, int real, unsigned* total)
 {
     SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)&CopyProgressCallback);
@@ -176,15 +139,10 @@ DWORD Install()
     g_copyDiskFull = 0;
     WorkerPaths paths;
     InstallSession* session = nullptr;
-    if (BuildPaths(&paths)) {
-        char firstMissing[MAX_PATH];
-        FindFirstMissingFolder(paths.uninstallFolder, firstMissing);
-        int status = 0;
-        session = OpenInstallLog(paths.logPath, &status);
-        // Without a log the installation could be neither rolled back nor removed: nothing
-        // is installed, and what the opening made is taken away again.
-        if (!session) RemoveFoldersMade(paths.uninstallFolder, firstMissing);
-    }
+    int status = 0;
+    if (BuildPaths(&paths)) session = OpenInstallLog(paths.logPath, &status);
+    // Without a log the installation could be neither rolled back nor removed: nothing is
+    // installed.
     if (!session) {
         PublishOutcome(COPY_NO_LOG);
         SendCloseRequest();
