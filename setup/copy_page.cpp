@@ -10,6 +10,7 @@
 std::atomic<int> g_copyOutcome{COPY_RUNNING};
 int g_progressPercent;
 int g_progressLast;
+RECT g_progressRect;
 
 namespace {
 
@@ -18,7 +19,6 @@ const COLORREF kFilledColour = 0x3232D4;
 
 // The open page's own state (one page at a time, on the main thread).
 HWND s_bar;
-RECT s_barRect;
 HBRUSH s_pageBrush, s_greyBrush, s_redBrush;
 HGDIOBJ s_framePen, s_nullPen;
 int s_asking;         // the quit question is open
@@ -37,7 +37,7 @@ int ClampedPercent()
 void DrawBar(int whole)
 {
     int percent = ClampedPercent();
-    RECT r = s_barRect;
+    RECT r = g_progressRect;
     int edge = percent * (r.right - r.left) / 100;
     HDC dc = GetDC(s_bar);
     if (!dc) return;
@@ -72,7 +72,7 @@ void OpenPage(HWND dialog)
     static const int fontIds[] = {IDC_COPYING, IDC_CANCEL};
     SetControlsFont(dialog, fontIds, 2);
     s_bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
-    GetClientRect(s_bar, &s_barRect);
+    GetClientRect(s_bar, &g_progressRect);
     g_progressPercent = 0;
     g_progressLast = 0;
     s_pageBrush = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
@@ -155,7 +155,7 @@ void Paint(HWND dialog)
     // The control paints itself first, then the bar goes over it.
     InvalidateRect(s_bar, nullptr, TRUE);
     UpdateWindow(s_bar);
-    GetClientRect(s_bar, &s_barRect);
+    GetClientRect(s_bar, &g_progressRect);
     DrawBar(1);
 }
 

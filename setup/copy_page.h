@@ -31,8 +31,10 @@ enum {
 extern std::atomic<int> g_copyOutcome;
 inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }
 
-// The percentage shown (0 to 100) and the last one received.
+// The percentage shown (0 to 100), the last one received, and the client rectangle of the
+// bar control (taken at every paint).
 extern int g_progressPercent;
 extern int g_progressLast;
+extern RECT g_progressRect;
 
 INT_PTR CALLBACK CopyPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
