@@ -14,6 +14,8 @@ bash "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw32.cmake" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target gibench
 export GI_WINE_ROOT=$build/wine
+# A whole run with the memory lines takes many minutes under Wine: the wrapper's limit is for tests.
+export GI_TEST_TIMEOUT=${GI_TEST_TIMEOUT:-14400}
 run=(bash "$here/cmake/wine-test.sh" nt40 bench "" "$build/bench/gibench.exe" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}"
