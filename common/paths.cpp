@@ -238,9 +238,21 @@ void Truncate(WorkText& work, size_t length)
 
 }  // namespace
 
+// A "*" or "?" anywhere in the path: the directory search would take it as a pattern and
+// report whatever it matches.
+static int HasWildcard(const char* path)
+{
+    for (const char* p = path; *p; p = NextChar(p))
+        if (*p == '*' || *p == '?') return 1;
+    return 0;
+}
+
 char* GetLongPath(char* path, unsigned* size)
 {
     if (!path) return nullptr;
+    // A path with a wildcard names no one file: it stays as written, so it never turns into
+    // the name of some file that the pattern happens to match.
+    if (HasWildcard(path)) return path;
     const char* first = FindSeparator(path);
     if (!first) return path;
 
