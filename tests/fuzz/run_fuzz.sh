@@ -37,7 +37,8 @@ export GI_FUZZ_WORK=$work/files TMPDIR=$work
 "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" "$corpus" "${seeds[@]}" >"$work/fuzz.log" 2>&1
 rc=$?
-runs=$(grep -a -o 'Done [0-9]* runs in [0-9]* second' "$work/fuzz.log" | tail -1)
+# The last status line: "#RUNS ... cov: ... exec/s: ..." (in fork mode, of all workers together).
+status_line=$(grep -a -E '^#[0-9]+' "$work/fuzz.log" | tail -1)
 if [ "$rc" != 0 ]; then
   grep -a -v -E '^#[0-9]+|^INFO:|^\s*$' "$work/fuzz.log" | head -60
   echo "fuzz_$target: a finding (exit $rc); its input is in $findings"
@@ -45,5 +46,6 @@ if [ "$rc" != 0 ]; then
   exit 1
 fi
 rmdir "$findings" 2>/dev/null
-echo "fuzz_$target: ${runs:-no runs counted}, $(ls "$corpus" | wc -l) inputs in the corpus, no finding"
+echo "fuzz_$target: $seconds s, no finding; $(ls "$corpus" | wc -l) inputs in the corpus"
+echo "  ${status_line:-no status line}"
 echo "1 passed, 0 failed"
