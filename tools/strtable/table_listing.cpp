@@ -8,6 +8,39 @@
 #include "string_file.h"
 #include "table_bytes.h"
 
+namespace {
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsNameChar(char c)
+{
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+std::vector<EntryName> FindEntryNames(const std::string& plainText)
+{
+    std::vector<EntryName> names;
+    const char* text = plainText.c_str();
+    for (const char* line = text; line; ) {
+        if (line[0] == '#' && line[1] == '#') {
+            const char* name = line;
+            while (*name && !IsAsciiLetter(*name)) ++name;
+            if (!*name) break;
+            const char* end = name;
+            while (IsNameChar(*end)) ++end;
+            names.push_back({std::string(name, end), (size_t)(name - text)});
+        }
+        const char* lineFeed = strchr(line, '\n');
+        line = lineFeed ? lineFeed + 1 : nullptr;
+    }
+    return names;
+}
+
 std::string EscapeValue(const char* value)
 {
     static const char hex[] = "0123456789ABCDEF";

@@ -1,6 +1,18 @@
 // Listing a string table file as setup and remover see it.
 #pragma once
 #include <string>
+#include <vector>
+
+// One entry's name and the offset of its first byte in the text.
+struct EntryName {
+    std::string name;
+    size_t offset;
+};
+
+// The name of every name line of a plain (unscrambled) text, in file order, found by the
+// reader's rule: from the line start, the first ASCII letter (looking past the line's end),
+// then letters, digits and underscores. The text counts up to its first NUL byte.
+std::vector<EntryName> FindEntryNames(const std::string& plainText);
 
 // A value in one line: backslash, CR, LF and tab as \\, \r, \n, \t; every other byte below
 // 0x20 or above 0x7E as \xHH with upper-case hex digits.
