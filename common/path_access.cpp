@@ -141,8 +141,9 @@ int DeleteFileStep(DeleteRun& run, const char* path, int restartAllowed, int acc
         return 1;
     }
 
-    if (!restartAllowed) return 0;
-    ScheduleReplace(nullptr, path, nullptr, nullptr, run.realRun);
+    // Pending only when the deletion really is scheduled: a restart file that stays locked,
+    // or a name the platform cannot give at the restart, leaves the file where it is.
+    if (!restartAllowed || !ScheduleReplace(nullptr, path, nullptr, nullptr, run.realRun)) return 0;
     run.pendingBytes += size;
     return 1;
 }

@@ -1,6 +1,8 @@
 // Temporary names, and replacement or deletion of files in use at the next restart:
 // Windows NT keeps the operation itself (delayed move), Windows 95 and 98 read the
-// [Rename] section of "wininit.ini" at start-up.
+// [Rename] section of "wininit.ini" at start-up. A replacement is always one operation (the
+// new file moved onto the old one), so the old file is never deleted without the new one
+// taking its place.
 #include "restart.h"
 
 #include "paths.h"
@@ -124,16 +126,13 @@ int RestartFilePath(char* path)
 
 // Opens the restart file without sharing, creating it when missing. Another writer holds it
 // only briefly, so a failed open is retried every 2 ms up to 500 times.
-HANDLE OpenRestartFile(const char* path, int* created)
+HANDLE OpenRestartFile(const char* path)
 {
     for (int attempt = 0; attempt <= kRestartFileRetries; ++attempt) {
         if (attempt) Sleep(2);
         HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            *created = GetLastError() != ERROR_ALREADY_EXISTS;
-            return file;
-        }
+        if (file != INVALID_HANDLE_VALUE) return file;
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -144,9 +143,124 @@ int ScheduleOnNt(const char* temp, const char* target)
     return MoveFileExA(target, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
-// Appends one entry to the [Rename] section of wininit.ini. The entry's text is sized for
-// the header and two paths of MAX_PATH bytes each, so deep folders never overflow it; the
-// file's existing content is never read, the entry simply goes at its end.
+// ---- the [Rename] section of wininit.ini ----
+
+int IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+int IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether the line [line, end) is a section header: blanks, "[", the name, "]", read as the
+// system reads profile files (blanks inside the brackets and letter case do not count).
+// A null name matches any section.
+int IsSectionHeader(const char* line, const char* end, const char* name)
+{
+    const char* p = line;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end || *p != '[') return 0;
+    if (!name) return 1;
+    ++p;
+    while (p < end && IsBlank(*p)) ++p;
+    for (; *name; ++name, ++p) {
+        if (p == end) return 0;
+        char c = *p;
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        if (c != *name) return 0;
+    }
+    while (p < end && IsBlank(*p)) ++p;
+    return p < end && *p == ']';
+}
+
+int IsBlankLine(const char* line, const char* end)
+{
+    for (; line < end; ++line)
+        if (!IsBlank(*line)) return 0;
+    return 1;
+}
+
+// Where an entry goes into the restart file's text: at the end of the last line of its first
+// [Rename] section, so that the blank lines and the sections after it stay where they are.
+// *found is 0 when the text has no such section (the entry then goes at the end, under a
+// header of its own).
+size_t RenameInsertion(const char* text, size_t length, int* found)
+{
+    const char* end = text + length;
+    const char* insertAt = nullptr;
+    for (const char* line = text; line < end;) {
+        const char* lineEnd = line;
+        while (lineEnd < end && !IsLineBreak(*lineEnd)) ++lineEnd;
+        if (insertAt) {
+            if (IsSectionHeader(line, lineEnd, nullptr)) break;
+            if (!IsBlankLine(line, lineEnd)) insertAt = lineEnd;
+        } else if (IsSectionHeader(line, lineEnd, "rename")) {
+            insertAt = lineEnd;
+        }
+        line = lineEnd;
+        while (line < end && IsLineBreak(*line)) ++line;
+    }
+    *found = insertAt != nullptr;
+    return insertAt ? (size_t)(insertAt - text) : length;
+}
+
+// The whole restart file, read from its start; null when it cannot be read.
+char* ReadRestartFile(HANDLE file, DWORD* length)
+{
+    *length = GetFileSize(file, nullptr);
+    if (*length == 0xFFFFFFFF) return nullptr;
+    char* text = (char*)malloc((size_t)*length + 1);
+    if (!text) return nullptr;
+    DWORD got = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    while (got < *length) {
+        DWORD read = 0;
+        if (!ReadFile(file, text + got, *length - got, &read, nullptr) || read == 0) break;
+        got += read;
+    }
+    if (got != *length) {
+        free(text);
+        return nullptr;
+    }
+    return text;
+}
+
+// Writes the entry into the restart file's [Rename] section, which is made at the end of the
+// file when it has none. Everything else in the file keeps its bytes: the entry is written at
+// its place and the rest of the file after it again.
+int InsertRestartEntry(HANDLE file, const char* entry, size_t entryLength)
+{
+    DWORD length = 0;
+    char* text = ReadRestartFile(file, &length);
+    if (!text) return 0;
+    int found = 0;
+    size_t at = RenameInsertion(text, length, &found);
+
+    const char* header = "";
+    if (!found) header = length == 0 || IsLineBreak(text[length - 1]) ? "[Rename]" : "\r\n[Rename]";
+    size_t headerLength = strlen(header);
+    size_t tailLength = length - at;
+    size_t total = headerLength + entryLength + tailLength;
+    char* bytes = (char*)malloc(total ? total : 1);
+    int ok = 0;
+    if (bytes) {
+        memcpy(bytes, header, headerLength);
+        memcpy(bytes + headerLength, entry, entryLength);
+        memcpy(bytes + headerLength + entryLength, text + at, tailLength);
+        DWORD written = 0;
+        ok = SetFilePointer(file, (LONG)at, nullptr, FILE_BEGIN) == (DWORD)at &&
+             WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == (DWORD)total;
+        free(bytes);
+    }
+    free(text);
+    return ok;
+}
+
+// Adds one entry to the [Rename] section of wininit.ini. The entry's text is sized for two
+// paths of MAX_PATH bytes each, so deep folders never overflow it.
 int ScheduleInRestartFile(const char* temp, const char* target)
 {
     DWORD attributes = GetFileAttributesA(target);
@@ -157,17 +271,14 @@ int ScheduleInRestartFile(const char* temp, const char* target)
     if (temp && !ShortPath(temp, tempShort)) return 0;
     if (!RestartFilePath(restartFile)) return 0;
 
-    int created = 0;
-    HANDLE file = OpenRestartFile(restartFile, &created);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    SetFilePointer(file, 0, nullptr, FILE_END);
+    char entry[sizeof "\r\n=" + 2 * MAX_PATH];
+    int length = temp ? snprintf(entry, sizeof entry, "\r\n%s=%s", targetShort, tempShort)
+                      : snprintf(entry, sizeof entry, "\r\nNUL=%s", targetShort);
+    if (length <= 0 || (size_t)length >= sizeof entry) return 0;
 
-    char text[sizeof "[Rename]\r\n=" + 2 * MAX_PATH];
-    const char* header = created ? "[Rename]" : "";
-    int length = temp ? snprintf(text, sizeof text, "%s\r\n%s=%s", header, targetShort, tempShort)
-                      : snprintf(text, sizeof text, "%s\r\nNUL=%s", header, targetShort);
-    DWORD written = 0;
-    int ok = length > 0 && WriteFile(file, text, (DWORD)length, &written, nullptr) && written == (DWORD)length;
+    HANDLE file = OpenRestartFile(restartFile);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    int ok = InsertRestartEntry(file, entry, (size_t)length);
     CloseHandle(file);
     return ok;
 }
@@ -195,26 +306,27 @@ char* MakeTempName(const char* folder, const char* extension)
     return nullptr;
 }
 
-void ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
+int ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
 {
-    if (!target) return;
+    if (!target) return 0;
     char* temp = nullptr;
     if (source) {
         temp = MakeTempNameFor(target);
-        if (!temp) return;
+        if (!temp) return 0;
         if (!realRun) DeleteFileA(temp);
         int copied = CopyFileThreaded(source, temp, callback, context, realRun);
         // An incomplete copy must never replace the target at the restart.
         if (realRun && !copied) DeleteFileA(temp);
         if (!realRun || !copied) {
             free(temp);
-            return;
+            return !realRun;
         }
     }
-    if (!realRun) return;
+    if (!realRun) return 1;
 
     int scheduled = GetPlatformId() == PLATFORM_NT ? ScheduleOnNt(temp, target) : ScheduleInRestartFile(temp, target);
     // A copy that nothing will move would stay on disk for good.
     if (!scheduled && temp) DeleteFileA(temp);
     FreeIfNotNull(temp);
+    return scheduled;
 }

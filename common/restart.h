@@ -8,6 +8,9 @@
 char* MakeTempName(const char* folder, const char* extension);
 
 // With a source: replace the target by a copy of the source at the next restart.
-// Without a source: delete the target at the next restart. realRun 0 schedules nothing
-// (the source's space is still reported once through the callback).
-void ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun);
+// Without a source: delete the target at the next restart. Returns 1 when the operation was
+// scheduled, 0 when it was not (no temporary name, a copy that failed or was cancelled, a
+// restart file that stayed locked, a target the platform cannot name); then nothing of it is
+// left on disk. realRun 0 schedules nothing and returns 1 (with a source, the space is
+// still reported once through the callback), or 0 when no temporary name could be made.
+int ScheduleReplace(const char* source, const char* target, CopyCallback callback, void* context, int realRun);

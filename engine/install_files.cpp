@@ -2,6 +2,12 @@
 // the next restart by the version and in-use rules, recorded through the session, and
 // reported to the session's progress callback.
 //
+// Nothing is lost when an operation is stopped at any point, by a cancel, a failure or the
+// process being killed: a new file or folder is recorded before it is made, so a rollback
+// finds whatever part of it exists; an existing file is replaced only by a complete copy,
+// made beside it under a temporary name first; and a file in use is left for the restart
+// only when its replacement is scheduled in the same operation.
+//
 // The callback may throw only from the step-complete report (the abort of an installation).
 // That report is the last thing an operation does, and every buffer is on the stack, so the
 // exception leaves no file, search or heap block behind.
@@ -107,6 +113,28 @@ static int IsFile(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != 0xFFFFFFFF && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The long form of a path whose last component does not exist yet: the long form of its
+// folder and the name as given, which the new item takes as its long name. A record made
+// before its item exists must read as it will once the item is there, or the session would
+// not know it again. Paths whose long form does not fit stay as given.
+static void LongFormOfNewItem(const char* path, char* out)
+{
+    strcpy(out, path);
+    char* last = FindLastSeparator(out);
+    if (!last) return;
+    const char* name = path + (last + 1 - out);
+    size_t nameLength = strlen(name);
+    *last = 0;
+    unsigned capacity = (unsigned)(MAX_PATH - 1 - nameLength);
+    if (out[0] && !GetLongPath(out, &capacity)) {
+        strcpy(out, path);
+        return;
+    }
+    size_t folderLength = strlen(out);
+    out[folderLength] = '\\';
+    memcpy(out + folderLength + 1, name, nameLength + 1);
 }
 
 // ---- progress ----
@@ -215,10 +243,16 @@ int CreateFolderPath(CopyContext* context, const char* path, int flags, int allS
             return INSTALL_CANNOT_WRITE;
         }
         if (session->real) {
-            int existed = FileExists(folder);
-            // A folder that cannot be made here makes the items that need it fail later.
-            if (!existed) CreateDirectoryA(folder, nullptr);
-            LogInstalledItem(session, folder, (last || allShared) ? shared : 0, existed);
+            int share = (last || allShared) ? shared : 0;
+            if (FileExists(folder)) {
+                LogInstalledItem(session, folder, share, 1);
+            } else {
+                char recorded[MAX_PATH];
+                LongFormOfNewItem(folder, recorded);
+                LogInstalledItem(session, recorded, share, 0);
+                // A folder that cannot be made here makes the items that need it fail later.
+                CreateDirectoryA(folder, nullptr);
+            }
         }
         *cut = saved;
         if (*cut) ++cut;
@@ -250,8 +284,9 @@ static Decision Decide(const char* source, const char* target, int isFolder, int
     return decision;
 }
 
-// Creates the target folder of a folder entry; 0 when the item fails.
-static int CopyFolderEntry(CopyContext* context, const char* target)
+// Creates the target folder of a folder entry; 0 when the item fails. longTarget is the
+// target's long form as a new folder (see LongFormOfNewItem).
+static int CopyFolderEntry(CopyContext* context, const char* target, const char* longTarget)
 {
     InstallSession* session = context->session;
     if (context->targetAccess == ACCESS_AT_RESTART) return 0;
@@ -259,44 +294,144 @@ static int CopyFolderEntry(CopyContext* context, const char* target)
         !DeletePath(target, 0, &context->deletedBytes, &context->pendingBytes, session->real))
         return 0;
     if (session->real && !FileExists(target)) {
+        LogInstalledItem(session, longTarget, 0, 0);
         if (!CreateDirectoryA(target, nullptr)) return 0;
-        LogInstalledItem(session, target, 0, 0);
     }
     return 1;
 }
 
-// Puts the source file in place of the target: copied now, or at the next restart when the
-// old target is in use. *copyFailed is set when a real copy did not complete.
-static int CopyFileEntry(CopyContext* context, const char* source, const char* target,
+// The copy callback of a copy whose file is not the target itself (a temporary file that
+// takes the target's place later): the reports name the target, and tell whether the copy
+// made its last report.
+struct TargetedCopy {
+    CopyContext* context;
+    const char* target;
+    int reported;
+};
+
+static void ReportForTarget(CopyProgress* copy, void* pointer)
+{
+    TargetedCopy* targeted = (TargetedCopy*)pointer;
+    const char* own = copy->target;
+    copy->target = targeted->target;
+    if (copy->final) targeted->reported = 1;
+    ReportProgress(copy, targeted->context);
+    copy->target = own;
+}
+
+// Puts a complete copy in the target's place. Windows NT replaces the target in one move;
+// Windows 95 and 98 have no replacing move, so the old file goes right before the new one
+// takes its name. A failure leaves the target as it was, its read-only attribute included.
+static int PutInPlace(const char* temp, const char* target)
+{
+    DWORD attributes = GetFileAttributesA(target);
+    int readOnly = attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+    int placed = GetPlatformId() == PLATFORM_NT ? MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING) != 0
+                                                : DeleteFileA(target) && MoveFileA(temp, target);
+    if (!placed && readOnly && IsFile(target)) SetFileAttributesA(target, attributes);
+    return placed;
+}
+
+// Copies the source to a temporary file beside the target and puts it in place once the copy
+// is complete; a copy that fails or is cancelled is removed again. 1 when the target was replaced.
+static int ReplaceNow(const char* source, const char* target, TargetedCopy* report)
+{
+    char folder[MAX_PATH];
+    size_t folderLength = (size_t)(FindFolderEnd(target, 0) - target);
+    memcpy(folder, target, folderLength);
+    folder[folderLength] = 0;
+    char* temp = MakeTempName(folder, "tmp");
+    if (!temp) return 0;
+    int placed = CopyFileThreaded(source, temp, ReportForTarget, report, 1) && PutInPlace(temp, target);
+    if (!placed) DeleteFileA(temp);
+    FreeIfNotNull(temp);
+    return placed;
+}
+
+// Replaces an existing file with the source: now, or at the next restart when it is in use.
+// What cannot be done leaves the old file untouched; the bytes count as removed or pending
+// only for what was really done or scheduled.
+static int ReplaceFileEntry(CopyContext* context, const char* source, const char* target, int shared, int* copyFailed)
+{
+    InstallSession* session = context->session;
+    unsigned size = GetFileSizeBySearch(target);
+    context->deletedBytes = 0;
+    context->pendingBytes = 0;
+    TargetedCopy report = { context, target, 0 };
+    int placed;
+    if (context->targetAccess == ACCESS_AT_RESTART) {
+        placed = ScheduleReplace(source, target, ReportForTarget, &report, 1);
+        if (placed) context->pendingBytes = size;
+    } else {
+        placed = ReplaceNow(source, target, &report);
+        if (placed) context->deletedBytes = size;
+    }
+    // Without a copy there was nothing to install: the item fails with a report of its own.
+    if (!report.reported) return 0;
+    if (!placed) *copyFailed = 1;
+    // A shared file takes its reference even when this version did not reach it, as one that
+    // is left in place does; an existing file that is not shared is never recorded.
+    LogInstalledItem(session, target, shared, 1);
+    return 1;
+}
+
+// Puts the source file in place of the target: a new file, a replacement now or at the next
+// restart, or in a counting run only the report of the space. *copyFailed is set when the
+// item failed after its copy's last report.
+static int CopyFileEntry(CopyContext* context, const char* source, const char* target, const char* longTarget,
                          int shared, int existed, int* copyFailed)
 {
     InstallSession* session = context->session;
     *copyFailed = 0;
-    int leftForRestart = 0;
     // A folder where a file is to go is never removed: it may hold the user's own files
     // (a saved-games folder of an older version, a folder named as the destination).
     if (IsFolder(target)) return 0;
-    if (FileExists(target)) {
-        if (!DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, session->real))
+    if (!session->real) {
+        if (FileExists(target) && !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
             return 0;
-        // A target still there after a real removal is in use and left for the restart.
-        leftForRestart = context->pendingBytes != 0 || (session->real && FileExists(target));
+        CopyFileThreaded(source, target, ReportProgress, context, 0);
+        return 1;
     }
-    if (leftForRestart) {
-        ScheduleReplace(source, target, ReportProgress, context, session->real);
-    } else if (!CopyFileThreaded(source, target, ReportProgress, context, session->real)) {
-        *copyFailed = 1;
-    }
-    // Recorded even when the copy was stopped, so that a rollback removes the partial file.
-    LogInstalledItem(session, target, shared, existed);
+    if (existed) return ReplaceFileEntry(context, source, target, shared, copyFailed);
+    // Recorded before its data, so that a rollback removes whatever part of it the copy made,
+    // even when the process is killed during the copy.
+    LogInstalledItem(session, longTarget, shared, 0);
+    if (!CopyFileThreaded(source, target, ReportProgress, context, 1)) *copyFailed = 1;
     return 1;
+}
+
+// One level of a copy: the folders of the two patterns and the target's name pattern, and the
+// long form of the target folder once a new item in it is to be recorded.
+struct CopyLevel {
+    const char* sourceFolder;
+    const char* targetFolder;
+    const char* targetNamePattern;
+    int flags;
+    int longKnown;
+    char longTargetFolder[MAX_PATH];
+};
+
+static const char* LongTargetFolder(CopyLevel* level)
+{
+    if (!level->longKnown) {
+        strcpy(level->longTargetFolder, level->targetFolder);
+        unsigned capacity = MAX_PATH;
+        if (level->longTargetFolder[0] && !GetLongPath(level->longTargetFolder, &capacity))
+            strcpy(level->longTargetFolder, level->targetFolder);
+        level->longKnown = 1;
+    }
+    return level->longTargetFolder;
 }
 
 // Copies, skips or fails one search entry. Returns the operation's result with the entry's
 // status combined in, or 9 when the callback stopped the copy.
-static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, const char* sourceFolder,
-                        const char* targetFolder, const char* targetNamePattern, int flags, int result)
+static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
+    const char* sourceFolder = level->sourceFolder;
+    const char* targetFolder = level->targetFolder;
+    const char* targetNamePattern = level->targetNamePattern;
+    int flags = level->flags;
     InstallSession* session = context->session;
     int isFolder = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     char source[MAX_PATH];
@@ -327,8 +462,11 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, con
     int done = 0;
     int copyFailed = 0;
     if (context->targetAccess != ACCESS_DENIED) {
-        done = isFolder ? CopyFolderEntry(context, target)
-                        : CopyFileEntry(context, source, target, shared, existed, &copyFailed);
+        // A new item is recorded before it is made, by the long form it will have.
+        char longTarget[MAX_PATH] = "";
+        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
+        done = isFolder ? CopyFolderEntry(context, target, longTarget)
+                        : CopyFileEntry(context, source, target, longTarget, shared, existed, &copyFailed);
     }
     if (!isFolder && done && context->cancel) return INSTALL_CANCELLED;
     if (!done) {
@@ -388,12 +526,13 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
         result = CreateFolderPath(context, targetFolder, flags & ~INSTALL_SHARED, 0);
 
     // Folders of this level are made (and recorded) here, before anything inside them below.
+    CopyLevel level = { sourceFolder, targetFolder, targetName, flags, 0, "" };
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(sourcePattern, &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (!IsRealEntryName(entry.cFileName)) continue;
-            result = InstallEntry(context, &entry, sourceFolder, targetFolder, targetName, flags, result);
+            result = InstallEntry(context, &entry, &level, result);
             if (result == INSTALL_CANCELLED) {
                 FindClose(find);
                 return INSTALL_CANCELLED;

@@ -466,6 +466,32 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
     return body;
 }
 
+namespace {
+
+// Writers of one log take turns by this byte, far beyond the end of any log, which no reader
+// ever reads: holding it around the reading of the end and the write makes each append land
+// whole at the end it found. LockFile does not wait, so a held lock is asked for again, for
+// a few seconds at most: another writer holds it only for one write.
+const DWORD kAppendLockOffset = 0x7FFFFFFF;
+const DWORD kAppendLockWaitMs = 5000;
+
+}  // namespace
+
+int LockLogAppends(LogFileHandle file)
+{
+    DWORD start = GetTickCount();
+    for (int attempt = 0;; ++attempt) {
+        if (LockFile(file, kAppendLockOffset, 0, 1, 0)) return 1;
+        if (GetTickCount() - start >= kAppendLockWaitMs) return 0;
+        Sleep(attempt < 20 ? 0 : 1);
+    }
+}
+
+void UnlockLogAppends(LogFileHandle file)
+{
+    UnlockFile(file, kAppendLockOffset, 0, 1, 0);
+}
+
 int AppendRecordToFile(const char* path, int type, const char* text)
 {
     if (!path || !text) return LOG_CANNOT_OPEN;
@@ -484,11 +510,14 @@ int AppendRecordToFile(const char* path, int type, const char* text)
     memcpy(bytes + 2, text, count - 2);
 
     int status = LOG_CANNOT_OPEN;
-    DWORD end = GetFileSize(file, nullptr);
-    if (end != 0xFFFFFFFF && SeekTo(file, end)) {
-        ScrambleLogBytes(type, bytes, end, (unsigned)count);
-        DWORD written = 0;
-        if (WriteFile(file, bytes, (DWORD)count, &written, nullptr) && written == count) status = LOG_OK;
+    if (LockLogAppends(file)) {
+        DWORD end = GetFileSize(file, nullptr);
+        if (end != 0xFFFFFFFF && SeekTo(file, end)) {
+            ScrambleLogBytes(type, bytes, end, (unsigned)count);
+            DWORD written = 0;
+            if (WriteFile(file, bytes, (DWORD)count, &written, nullptr) && written == count) status = LOG_OK;
+        }
+        UnlockLogAppends(file);
     }
     free(bytes);
     CloseHandle(file);

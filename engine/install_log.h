@@ -76,6 +76,12 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
 // else LOG_OK.
 int ParseLogBody(const char* body, LogRecord** list);
 // Appends CR LF and the text at the current end of the log file at path, scrambled for the
-// offsets where they land, in one write. LOG_CANNOT_OPEN when the file cannot be opened for
-// writing (or the write fails), LOG_NO_MEMORY, else LOG_OK.
+// offsets where they land, in one write. The append holds the log's append lock from the
+// reading of the end to the write, so the appends of several programs never overlap.
+// LOG_CANNOT_OPEN when the file cannot be opened for writing (or the lock never comes, or the
+// write fails), LOG_NO_MEMORY, else LOG_OK.
 int AppendRecordToFile(const char* path, int type, const char* text);
+// The append lock of a log, for a reader that must not meet an append half written: 1 once
+// held (waiting while another writer holds it), 0 when it never came.
+int LockLogAppends(LogFileHandle file);
+void UnlockLogAppends(LogFileHandle file);

@@ -248,8 +248,11 @@ static void ReadAppendedRecords(InstallSession* session)
     if (session->file == INVALID_HANDLE_VALUE) return;
     DWORD size = GetFileSize(session->file, nullptr);
     if (size == 0xFFFFFFFF || size <= session->readPosition) return;
+    // Read under the append lock, so that no record is taken in half written.
+    if (!LockLogAppends(session->file)) return;
     unsigned read = 0;
     char* tail = ReadLogBody(session->file, session->logType, session->readPosition, &read);
+    UnlockLogAppends(session->file);
     if (!tail) return;
     // Unlike the opening, a line that cannot be allocated here is passed over.
     for (const char* line = tail; line; line = NextLine(line)) {
@@ -308,16 +311,20 @@ int AppendLogRecord(InstallSession* session, const char* text)
     return StoreRecord(session, record);
 }
 
-// Raises (or starts) the SharedDLLs reference count of the item; the value is named by the
-// path exactly as the caller gave it.
+// Raises (or starts) the SharedDLLs reference count of the item. The value is named by the
+// long form of the path, the form other products use and the one the uninstall engine reads,
+// whatever form the caller gave: a short-name destination must count on the same value.
 static void TakeSharedReference(const char* path, int existed)
 {
+    char name[MAX_PATH];
+    strcpy(name, path);
+    GetLongPath(name, nullptr);
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, kSharedDllsKey, nullptr);
     if (!key) return;
     DWORD count = 1;
     if (existed) {
         unsigned size = 0;
-        void* value = RegReadValue(key, path, nullptr, &size);
+        void* value = RegReadValue(key, name, nullptr, &size);
         if (value) {
             DWORD old = 0;
             memcpy(&old, value, size < 4 ? size : 4);
@@ -327,7 +334,7 @@ static void TakeSharedReference(const char* path, int existed)
             count = 2;   // the earlier owner never counted, and this installation
         }
     }
-    RegWriteValue(key, path, REG_DWORD, &count, sizeof count);
+    RegWriteValue(key, name, REG_DWORD, &count, sizeof count);
     RegCloseKey(key);
 }
 
@@ -349,7 +356,9 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
 
     // One record and one reference per item and session. The record is normalised once for
     // the check and the log alone: the long form of its path costs a directory search for
-    // every component.
+    // every component. The reference is taken before the record is written: should the
+    // process end between the two, a count stays one too high (the file is kept) rather than
+    // a removal lowering a count this installation never raised.
     LogRecord* node = ParseLogLine(record, nullptr);
     if (node) {
         ReadAppendedRecords(session);
@@ -357,12 +366,13 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
             FreeRecordList(node);
             return;
         }
+        if (shared) TakeSharedReference(path, existed);
         StoreRecord(session, node);
     } else {
         if (IsRecordLogged(session, record)) return;
+        if (shared) TakeSharedReference(path, existed);
         AppendLogRecord(session, record);
     }
-    if (shared) TakeSharedReference(path, existed);
 }
 
 void FlushLogRecords(InstallSession* session)

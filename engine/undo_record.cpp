@@ -90,6 +90,111 @@ int IsFolder(const char* path)
     return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// ---- what Windows NT deletes at the restart ----
+
+const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// The paths Windows NT deletes at the next restart (its pending moves without a new name), in
+// normalised form, as NUL-ended paths followed by an empty one; null when there are none or
+// they cannot be read.
+char* ReadPendingDeletions()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return nullptr;
+    DWORD type = 0, size = 0;
+    char* value = nullptr;
+    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
+        value = (char*)malloc((size_t)size + 2);
+        if (value && RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
+            free(value);
+            value = nullptr;
+        }
+    }
+    RegCloseKey(key);
+    if (!value) return nullptr;
+    value[size] = value[size + 1] = 0;
+
+    // Pairs of strings: the path, then its new name, empty for a deletion. A long form can be
+    // longer than the name the system keeps, so the list grows as it needs.
+    size_t capacity = (size_t)size + MAX_PATH + 1, used = 0;
+    char* deletions = (char*)malloc(capacity);
+    const char* end = value + size;
+    for (const char* p = value; deletions && p < end;) {
+        const char* from = p;
+        p += strlen(p) + 1;
+        const char* to = p < end ? p : "";
+        if (p < end) p += strlen(p) + 1;
+        if (!*from || *to) continue;
+        if (strncmp(from, "\\??\\", 4) == 0) from += 4;
+        char normal[MAX_PATH];
+        if (!NormalisePath(from, normal)) continue;
+        size_t length = strlen(normal);
+        if (used + length + 2 > capacity) {
+            capacity = 2 * capacity + length + 2;
+            char* larger = (char*)realloc(deletions, capacity);
+            if (!larger) free(deletions);
+            deletions = larger;
+            if (!deletions) break;
+        }
+        memcpy(deletions + used, normal, length + 1);
+        used += length + 1;
+    }
+    if (deletions) deletions[used] = 0;
+    free(value);
+    return deletions;
+}
+
+int IsPendingDeletion(const char* deletions, const char* path)
+{
+    for (const char* p = deletions; *p; p += strlen(p) + 1)
+        if (strcmp(p, path) == 0) return 1;
+    return 0;
+}
+
+// Whether the restart empties the folder: every entry in it is itself deleted at the restart,
+// and so is everything below a folder among them. The folder's path is normalised.
+int EmptiedAtRestart(const char* folder, const char* deletions)
+{
+    char pattern[MAX_PATH];
+    size_t length = strlen(folder);
+    if (length + 4 >= MAX_PATH) return 0;
+    memcpy(pattern, folder, length);
+    strcpy(pattern + length, "\\*.*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    int emptied = 1;
+    do {
+        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
+        char entry[MAX_PATH];
+        size_t nameLength = strlen(found.cFileName);
+        if (length + 1 + nameLength >= MAX_PATH) {
+            emptied = 0;
+            break;
+        }
+        memcpy(entry, folder, length);
+        entry[length] = '\\';
+        memcpy(entry + length + 1, found.cFileName, nameLength + 1);
+        LowerCaseText(entry);
+        emptied = IsPendingDeletion(deletions, entry) &&
+                  (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || EmptiedAtRestart(entry, deletions));
+    } while (emptied && FindNextFileA(search, &found));
+    FindClose(search);
+    return emptied;
+}
+
+// A folder that still holds something can go at the restart only on Windows NT, and only when
+// all it holds goes then too: NT removes a folder at the restart only once it is empty.
+int FolderGoesAtRestart(const char* folder)
+{
+    if (GetPlatformId() != PLATFORM_NT) return 0;
+    char* deletions = ReadPendingDeletions();
+    if (!deletions) return 0;
+    int goes = EmptiedAtRestart(folder, deletions);
+    free(deletions);
+    return goes;
+}
+
 int ClassifyPath(const char* path, const SharedCount* entry, int undo)
 {
     if (!FileExists(path)) return UNDO_MISSING;
@@ -100,9 +205,11 @@ int ClassifyPath(const char* path, const SharedCount* entry, int undo)
     int writable = TestFileWritable(path);
     if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
     else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
-    // Only the undo pass has removed the folder's recorded contents before it comes to the folder.
+    // Only the undo pass has removed the folder's recorded contents before it comes to the
+    // folder. What it still holds stays unless the restart takes all of it: the player's own
+    // files, or files in use left in place, keep the folder there.
     if (status == UNDO_OK && undo && IsFolder(path) && !IsEmptyFolder(path))
-        status = GetPlatformId() == PLATFORM_NT ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
+        status = FolderGoesAtRestart(path) ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
     return status;
 }
 

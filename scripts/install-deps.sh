@@ -3,7 +3,7 @@
 set -euo pipefail
 
 need_pkgs=(mingw-w64 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 cmake make g++ doctest-dev
-           wine wine32:i386 wine64 xvfb xauth xdotool locales)
+           wine wine32:i386 wine64 xvfb xauth xdotool locales fonts-dejavu-core fonts-dejavu-extra xorriso)
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 need_pkgs+=(clang-14 libclang-rt-14-dev)

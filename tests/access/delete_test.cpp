@@ -224,3 +224,29 @@ TEST_CASE("a single file in use is left for the restart when that is allowed")
         CHECK(wininit.find(fixture::ShortPath(longName)) == std::string::npos);
     }
 }
+
+TEST_CASE("a file in use whose deletion cannot be written down is not counted as pending")
+{
+    std::string dir = testutil::FreshDir("delete_held_unscheduled");
+    const std::string held = dir + "\\HELD.TXT";
+    testutil::WriteFile(held, std::string(300, 's'));
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string wininit = std::string(windows) + "\\wininit.ini";
+    testutil::WriteFile(wininit, "[Rename]");
+    testutil::ClearPendingMoves();
+    Held heldFile(held);
+    {
+        // Windows 95 and 98 write the deletion into the restart file, which stays locked;
+        // NT keeps it itself.
+        Held heldRestartFile(wininit);
+        Result r = Delete(held, 1, 1);
+        CHECK(r.ok == (Nt() ? 1 : 0));
+        CHECK(r.pending == (Nt() ? 300u : 0u));
+    }
+    CHECK(fixture::WininitText() == "[Rename]");
+    CHECK(fixture::DeletionPending(held) == Nt());
+    CHECK(testutil::Exists(held));
+    testutil::ClearPendingMoves();
+    testutil::RemoveTree(wininit);
+}

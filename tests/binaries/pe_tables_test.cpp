@@ -107,20 +107,24 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
     return false;
 }
 
-// The shipped programs and whatever the demo medium carries beside them.
+// The shipped programs and whatever the demo medium carries beside them and in its data tree
+// (the demo game).
 std::vector<std::string> ShippedFiles()
 {
     std::vector<std::string> files = {testutil::BuildPath("setup/setup.exe"), testutil::BuildPath("remover/remover.exe"),
-                                      testutil::BuildPath("uninstall/uninstall.exe")};
-    const char* patterns[] = {"*.exe", "*.dll"};
-    for (const char* pattern : patterns) {
-        std::string dir = testutil::BuildPath("demo/medium");
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do files.push_back(dir + "\\" + found.cFileName);
-        while (FindNextFileA(search, &found));
-        FindClose(search);
+                                      testutil::BuildPath("uninstall/uninstall.exe"),
+                                      testutil::BuildPath("getinfo/GETINFO.dll"), testutil::BuildPath("dxver/dxver.dll"),
+                                      testutil::BuildPath("demo/register/register.exe")};
+    for (const char* folder : {"demo/medium", "demo/medium/data"}) {
+        for (const char* pattern : {"*.exe", "*.dll"}) {
+            std::string dir = testutil::BuildPath(folder);
+            WIN32_FIND_DATAA found;
+            HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
+            if (search == INVALID_HANDLE_VALUE) continue;
+            do files.push_back(dir + "\\" + found.cFileName);
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
     }
     return files;
 }
@@ -162,10 +166,12 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
         "SwitchToThread", "IsDebuggerPresent", "InitializeCriticalSectionAndSpinCount", "InterlockedCompareExchange",
         "GetLongPathNameA", "GetDiskFreeSpaceExA", "GetFileAttributesExA", "FindFirstFileExA", "GetFileSizeEx",
         "SetFilePointerEx", "CopyFileExA", "MoveFileWithProgressA", "GetModuleHandleExA", "SHGetFolderPathA",
-        "SHGetSpecialFolderPathA",
+        "SHGetSpecialFolderPathA", "GlobalMemoryStatusEx", "DirectDrawCreateEx", "GetGUIThreadInfo",
     };
+    bool sawGame = false;
     for (const std::string& file : ShippedFiles()) {
         CAPTURE(file);
+        sawGame = sawGame || file.find("\\data\\Starfall.exe") != std::string::npos;
         PeFile pe = LoadPe(file);
         REQUIRE(pe.valid);
         std::vector<std::string> imported = ImportedNames(pe);
@@ -179,10 +185,48 @@ TEST_CASE("nothing that ships imports a function newer than Windows 95 and NT 4"
         CHECK(offending == "");
     }
 
+    CHECK(sawGame);
+
     // The reader of import tables finds what setup is known to import.
     std::vector<std::string> setupImports = ImportedNames(LoadPe(testutil::BuildPath("setup/setup.exe")));
     bool found = false;
     for (const std::string& entry : setupImports)
         found = found || entry.find("!SetCurrentDirectoryA") != std::string::npos;
     CHECK(found);
+}
+
+TEST_CASE("the outside libraries export their functions undecorated and load DirectX only at run time")
+{
+    struct Library {
+        const char* path;
+        std::vector<std::string> exports;
+    };
+    const Library libraries[] = {
+        {"getinfo/GETINFO.dll", {"FindVideoMemory", "GetMemory", "GetProcessorSpeed"}},
+        {"getinfo/test/GETINFO.dll", {"FindVideoMemory", "GetMemory", "GetProcessorSpeed"}},
+        {"dxver/dxver.dll", {"MicrosoftDirectXInstalled2"}},
+        {"dxver/test/dxver.dll", {"MicrosoftDirectXInstalled2"}},
+    };
+    for (const Library& library : libraries) {
+        CAPTURE(library.path);
+        PeFile pe = LoadPe(testutil::BuildPath(library.path));
+        REQUIRE(pe.valid);
+        CHECK(ExportedNames(pe) == library.exports);
+        // A system without DirectX must still load them (and setup, which imports GETINFO.dll).
+        for (const std::string& entry : ImportedNames(pe)) {
+            std::string dll = entry.substr(0, entry.find('!'));
+            for (char& c : dll) c = (char)tolower((unsigned char)c);
+            CAPTURE(entry);
+            CHECK(dll.rfind("ddraw", 0) != 0);
+            CHECK(dll.rfind("d3d", 0) != 0);
+            CHECK(dll.rfind("dinput", 0) != 0);
+            CHECK(dll.rfind("dsound", 0) != 0);
+            CHECK(dll.rfind("dmusic", 0) != 0);
+        }
+    }
+
+    // setup binds GETINFO.dll's three functions by name at load time.
+    std::vector<std::string> setupImports = ImportedNames(LoadPe(testutil::BuildPath("setup/setup.exe")));
+    for (const char* function : {"GETINFO.dll!GetProcessorSpeed", "GETINFO.dll!GetMemory", "GETINFO.dll!FindVideoMemory"})
+        CHECK(Contains(setupImports, function));
 }

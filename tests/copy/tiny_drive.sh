@@ -10,6 +10,10 @@ mkdir -p "$mnt"
 mount -t tmpfs -o size=1m tmpfs "$mnt"
 ln -sfn "$mnt" "$WINEPREFIX/dosdevices/t:"
 
-# $PPID is the wrapper that runs this run's test program; unmount once it has ended.
-setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; umount "$2" && rmdir "$2"' \
+# $PPID is the wrapper that runs this run's test program; unmount once it has ended. A later
+# run of the same test mounts at the same place and takes the owner file over: a watcher
+# whose run no longer owns the mount leaves it alone.
+echo "$PPID" > "$mnt.owner"
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    [ "$(cat "$2.owner" 2>/dev/null)" = "$1" ] && umount "$2" && rmdir "$2" && rm -f "$2.owner"' \
     unmount-tiny "$PPID" "$mnt" </dev/null >/dev/null 2>&1 &

@@ -359,6 +359,36 @@ TEST_CASE("a file in use, Uninstall, restart later: the file is left for the res
     CheckTempCleanedUp(run);
 }
 
+TEST_CASE("a file in use and a file of the user's own, Uninstall: the folders that keep the user's file are listed")
+{
+    std::string table = Table();
+    Installation in = Install("held_user_file", &table);
+    testutil::WriteFile(in.InDest("levels\\my save.sav"), "saved game");
+    Held held(in.InDest("bin\\a.dll"));
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    Answer(CheckRestartDialog(&run, in), RESTART_UNINSTALL);
+    // The restart deletes bin with a.dll on Windows NT; no restart deletes a folder that
+    // still holds the player's file, so levels and the game folder stay on both platforms.
+    bool nt = testutil::ExpectedPlatform() == 2;
+    std::vector<std::string> kept = {Lower(in.dest), Lower(in.InDest("levels"))};
+    if (!nt) kept.push_back(Lower(in.InDest("bin")));
+    CheckErrorsDialog(&run, SortedLikeList(kept));
+    HWND now = WaitForRestartNow(&run);
+    CheckRestartNowDialog(now);
+    Answer(now, RESTARTNOW_LATER);
+    ExpectEndWithoutMoreWindows(&run, run.windowsSeen.size());
+
+    CHECK(testutil::ReadFile(in.InDest("levels\\my save.sav")) == "saved game");
+    CHECK(ScheduledForDeletion(Lower(in.InDest("bin\\a.dll"))));
+    CHECK(ScheduledForDeletion(Lower(in.InDest("bin"))) == nt);
+    CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("levels"))));
+    CHECK_FALSE(ScheduledForDeletion(Lower(in.dest)));
+    CHECK_FALSE(testutil::Exists(in.groupFolder));
+    CheckTempCleanedUp(run);
+}
+
 TEST_CASE("a file in use, Cancel: nothing is changed")
 {
     std::string table = Table();

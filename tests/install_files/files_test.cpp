@@ -3,8 +3,10 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include "files_fixture.h"
+#include "uninstall_engine.h"
 
 using files::Fixture;
 using files::MakeTree;
@@ -182,6 +184,7 @@ TEST_CASE("existing files: kept or overwritten by the shared flag and the versio
 
         CHECK(f.Install((row + "\\item.dll").c_str(), (row + "\\Item.dll").c_str(), c.flags) == c.result);
         CHECK(testutil::ReadFile(target) == (c.overwritten ? c.source : c.target));
+        CHECK(Names(f.dest + "\\" + row) == std::set<std::string>{"Item.dll"});
         CHECK(f.FileDoneReport(target).status == c.status);
         bool found = false;
         DWORD count = logread::SharedCount(target, &found);
@@ -218,7 +221,8 @@ TEST_CASE("a target held open by another program")
         CHECK(CountRecords(f.log, target) == 0);
 
         if (testutil::ExpectedPlatform() == 2) {
-            // NT: the old file is deleted and the new one moved in at the restart.
+            // NT: the new file is moved onto the old one at the restart, in one operation:
+            // the old file is never left for deletion on its own.
             CHECK(result == INSTALL_RESTART);
             std::vector<std::string> moves = testutil::PendingMoves();
             std::string nt = "\\??\\" + target;
@@ -230,14 +234,15 @@ TEST_CASE("a target held open by another program")
                     CHECK(testutil::ReadFile(moves[i].substr(4)) == "new version");
                 }
             }
-            CHECK(deletion);
+            CHECK_FALSE(deletion);
             CHECK(replacement);
         } else if (c.shortForm) {
-            // 9x: a file in use whose name is already short is handled through wininit.ini.
+            // 9x: a file in use whose name is already short is replaced through wininit.ini,
+            // by one entry that moves the new file onto it.
             CHECK(result == INSTALL_RESTART);
             std::string ini = testutil::ReadFile(wininit);
             std::string shortTarget = ShortPath(target);
-            CHECK(Contains(ini, "NUL=" + shortTarget));
+            CHECK_FALSE(Contains(ini, "NUL=" + shortTarget));
             CHECK(Contains(ini, "\r\n" + shortTarget + "="));
         } else {
             // 9x: a long name cannot be renamed at start-up, so the file cannot be replaced.
@@ -248,6 +253,126 @@ TEST_CASE("a target held open by another program")
     }
     testutil::ClearPendingMoves();
     testutil::RemoveTree(wininit);
+}
+
+TEST_CASE("a file in use whose new version cannot be made keeps its place, and nothing is left for the restart")
+{
+    std::string wininit = WindowsFolder() + "\\wininit.ini";
+    enum { ANY, ONLY_9X };
+    struct Case {
+        const char* name;
+        bool holdSource;
+        bool holdRestartFile;
+        bool cancel;
+        int platforms;
+        int result;
+    } cases[] = {
+        {"the source cannot be read", true, false, false, ANY, INSTALL_CANNOT_WRITE},
+        {"the copy is cancelled", false, false, true, ANY, INSTALL_CANCELLED},
+        {"the restart file stays locked", false, true, false, ONLY_9X, INSTALL_CANNOT_WRITE},
+    };
+    for (const Case& c : cases) {
+        if (c.platforms == ONLY_9X && testutil::ExpectedPlatform() != 1) continue;
+        std::string name = c.name;
+        CAPTURE(name);
+        Fixture f("files_in_use_unplaced");
+        REQUIRE(f.session != nullptr);
+        testutil::ClearPendingMoves();
+        testutil::RemoveTree(wininit);
+        // A short name, which Windows 95 and 98 can give back at the restart.
+        MakeTree(f.setup, {{"game.dat", std::string(1 << 20, 'n')}});
+        MakeTree(f.dest, {{"game.dat", "old version"}});
+        std::string target = f.dest + "\\game.dat";
+        testutil::WriteFile(wininit, "[Rename]");
+        HANDLE holder = testutil::HoldOpen(target);
+        HANDLE sourceHolder = c.holdSource ? testutil::HoldOpen(f.setup + "\\game.dat") : nullptr;
+        HANDLE restartHolder = c.holdRestartFile ? testutil::HoldOpen(wininit) : nullptr;
+        REQUIRE(holder != nullptr);
+        if (c.cancel) f.recorder.cancelOnSource = "game.dat";
+        int result = f.Install("game.dat", "game.dat", 0);
+        if (restartHolder) testutil::ReleaseHeld(restartHolder);
+        if (sourceHolder) testutil::ReleaseHeld(sourceHolder);
+        testutil::ReleaseHeld(holder);
+
+        CHECK(result == c.result);
+        CHECK(testutil::ReadFile(target) == "old version");
+        CHECK(Names(f.dest) == std::set<std::string>{"game.dat"});
+        CHECK(testutil::PendingMoves().empty());
+        CHECK(testutil::ReadFile(wininit) == "[Rename]");
+        // Nothing was scheduled, so no report counts bytes as pending.
+        for (const logread::Report& r : f.recorder.reports) CHECK(r.pendingBytes == 0);
+        CHECK(f.recorder.FileDoneFor("game.dat") == 1);
+        CHECK(f.recorder.StepCompletes() == 1);
+    }
+    testutil::ClearPendingMoves();
+    testutil::RemoveTree(wininit);
+}
+
+TEST_CASE("an existing file is replaced only by a complete copy: a cancel or a failure leaves it as it was")
+{
+    struct Case {
+        const char* name;
+        int flags;
+        bool holdSource;
+        bool cancel;
+        bool readOnly;
+        int countBefore;   // -1: no SharedDLLs value
+        int result;
+    } cases[] = {
+        {"cancelled", 0, false, true, false, -1, INSTALL_CANCELLED},
+        {"the source cannot be read", 0, true, false, true, -1, INSTALL_CANNOT_WRITE},
+        {"shared with another product, newer, cancelled", INSTALL_SHARED | INSTALL_CHECK_TIME, false, true, false, 2,
+         INSTALL_CANCELLED},
+    };
+    int n = 0;
+    const std::string original = "the other product's engine";
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        CAPTURE(name);
+        Fixture f("files_replace_" + std::to_string(++n));
+        REQUIRE(f.session != nullptr);
+        MakeTree(f.setup, {{"lib\\engine.dll", std::string(1 << 20, 'n')}});
+        MakeTree(f.dest, {{"lib\\engine.dll", original}});
+        std::string source = f.setup + "\\lib\\engine.dll";
+        std::string target = f.dest + "\\lib\\engine.dll";
+        SetWriteTime(source, 2001);
+        SetWriteTime(target, 1999);
+        if (c.readOnly) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        logread::ClearSharedCount(target);
+        if (c.countBefore >= 0) logread::SetSharedCount(target, (DWORD)c.countBefore);
+        HANDLE sourceHolder = c.holdSource ? testutil::HoldOpen(source) : nullptr;
+        if (c.cancel) f.recorder.cancelOnSource = "engine.dll";
+
+        int result = f.Install("lib\\engine.dll", "lib\\engine.dll", c.flags);
+        if (sourceHolder) testutil::ReleaseHeld(sourceHolder);
+        CHECK(result == c.result);
+        std::string after = testutil::ReadFile(target);
+        CHECK_MESSAGE(after == original, after.size() << " bytes");
+        CHECK(((GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) == c.readOnly);
+        // No temporary copy is left beside it.
+        CHECK(Names(f.dest + "\\lib") == std::set<std::string>{"engine.dll"});
+        // The reports name the file being replaced, and its last report comes as for any copy.
+        CHECK(f.FileDoneReport(target).status != -1);
+        for (const logread::Report& r : f.recorder.reports)
+            if (!r.stepComplete) CHECK(logread::Lower(r.target) == logread::Lower(target));
+
+        // The rollback gives back what the installation took and leaves the file alone.
+        CloseInstallLog(f.session);
+        f.session = nullptr;
+        char* list = nullptr;
+        UninstallFromLog(f.log.c_str(), &list, nullptr, nullptr);
+        REQUIRE(list != nullptr);
+        UninstallFromLog(list, nullptr, nullptr, nullptr);
+        free(list);
+        after = testutil::ReadFile(target);
+        CHECK_MESSAGE(after == original, after.size() << " bytes");
+        bool found = false;
+        DWORD count = logread::SharedCount(target, &found);
+        CHECK(found == (c.countBefore >= 0));
+        if (c.countBefore >= 0) CHECK(count == (DWORD)c.countBefore);
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        logread::ClearSharedCount(target);
+    }
 }
 
 TEST_CASE("a copy that fails is a failure, and what it left is recorded")

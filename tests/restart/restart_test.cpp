@@ -272,20 +272,48 @@ TEST_CASE("a replacement and a deletion are scheduled for the restart")
     ResetRestartState();
 }
 
-TEST_CASE("an existing restart file keeps its content and gets the entry at its end")
+TEST_CASE("an entry goes into the [Rename] section of an existing restart file; every other byte stays")
 {
-    ResetRestartState();
     std::string dir = testutil::FreshDir("restart_existing");
-    std::string target = dir + "\\Locked Library.dll";
-    testutil::WriteFile(target, "x");
-    const std::string old = "[boot]\r\nshell=Explorer.exe";
-    testutil::WriteFile(RestartFile(), old);
-    ScheduleReplace(nullptr, target.c_str(), nullptr, nullptr, 1);
-    if (testutil::ExpectedPlatform() == 2) {
-        CHECK(testutil::PendingMoves() == std::vector<std::string>{NtPath(target), ""});
-        CHECK(testutil::ReadFile(RestartFile()) == old);
-    } else {
-        CHECK(testutil::ReadFile(RestartFile()) == old + "\r\nNUL=" + Short(target));
+    std::string first = dir + "\\Locked Library.dll", second = dir + "\\Other Library.dll";
+    testutil::WriteFile(first, "x");
+    testutil::WriteFile(second, "y");
+    // "@1" and "@2" stand for the entries of the two deletions, which are scheduled in turn.
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"after a section that comes last", "[boot]\r\nshell=Explorer.exe",
+         "[boot]\r\nshell=Explorer.exe\r\n[Rename]\r\n@1\r\n@2"},
+        {"a section after [Rename]", "[Rename]\r\nA=B\r\n[CombineVxDs]\r\nC:\\x.vxd=1\r\n",
+         "[Rename]\r\nA=B\r\n@1\r\n@2\r\n[CombineVxDs]\r\nC:\\x.vxd=1\r\n"},
+        {"an empty file", "", "[Rename]\r\n@1\r\n@2"},
+        {"a last line with its line break", "[boot]\r\n", "[boot]\r\n[Rename]\r\n@1\r\n@2"},
+        {"a header in other letters and blanks, blank lines before the next section",
+         "; comment\r\n  [ rename ]\r\nA=B\r\n\r\n[boot]\r\nx=y",
+         "; comment\r\n  [ rename ]\r\nA=B\r\n@1\r\n@2\r\n\r\n[boot]\r\nx=y"},
+        {"[Rename] last with a final line break", "[Rename]\r\nA=B\r\n", "[Rename]\r\nA=B\r\n@1\r\n@2\r\n"},
+        {"an empty [Rename] before another section, LF line ends", "[Rename]\n[Other]\nk=v\n",
+         "[Rename]\r\n@1\r\n@2\n[Other]\nk=v\n"},
+        {"a section whose name only begins like it", "[RenameLater]\r\nA=B",
+         "[RenameLater]\r\nA=B\r\n[Rename]\r\n@1\r\n@2"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        ResetRestartState();
+        testutil::WriteFile(RestartFile(), c.before);
+        CHECK(ScheduleReplace(nullptr, first.c_str(), nullptr, nullptr, 1) == 1);
+        CHECK(ScheduleReplace(nullptr, second.c_str(), nullptr, nullptr, 1) == 1);
+        if (testutil::ExpectedPlatform() == 2) {
+            CHECK(testutil::PendingMoves() == std::vector<std::string>{NtPath(first), "", NtPath(second), ""});
+            CHECK(testutil::ReadFile(RestartFile()) == c.before);
+        } else {
+            std::string expected = c.after;
+            expected.replace(expected.find("@1"), 2, "NUL=" + Short(first));
+            expected.replace(expected.find("@2"), 2, "NUL=" + Short(second));
+            CHECK(testutil::ReadFile(RestartFile()) == expected);
+        }
     }
     ResetRestartState();
 }
@@ -303,7 +331,8 @@ TEST_CASE("a folder or a missing target")
 
     SUBCASE("deleting a folder")
     {
-        ScheduleReplace(nullptr, folder.c_str(), nullptr, nullptr, 1);
+        int scheduled = ScheduleReplace(nullptr, folder.c_str(), nullptr, nullptr, 1);
+        CHECK(scheduled == (testutil::ExpectedPlatform() == 2 ? 1 : 0));
         if (testutil::ExpectedPlatform() == 2)
             CHECK(testutil::PendingMoves() == std::vector<std::string>{NtPath(folder), ""});
         else
@@ -311,7 +340,8 @@ TEST_CASE("a folder or a missing target")
     }
     SUBCASE("replacing a missing target")
     {
-        ScheduleReplace(source.c_str(), missing.c_str(), nullptr, nullptr, 1);
+        int scheduled = ScheduleReplace(source.c_str(), missing.c_str(), nullptr, nullptr, 1);
+        CHECK(scheduled == (testutil::ExpectedPlatform() == 2 ? 1 : 0));
         std::vector<std::string> added = Added(tempFolder, before);
         if (testutil::ExpectedPlatform() == 2) {
             REQUIRE(added.size() == 1);
@@ -338,7 +368,7 @@ TEST_CASE("a copy to the temporary name that fails schedules nothing and leaves 
     SUBCASE("the source is missing")
     {
         Counter counter;
-        ScheduleReplace((dir + "\\missing.dll").c_str(), target.c_str(), Count, &counter, 1);
+        CHECK(ScheduleReplace((dir + "\\missing.dll").c_str(), target.c_str(), Count, &counter, 1) == 0);
         CHECK(counter.finals == 1);
     }
     SUBCASE("the copy is cancelled")
@@ -347,7 +377,7 @@ TEST_CASE("a copy to the temporary name that fails schedules nothing and leaves 
         testutil::WriteFile(source, std::string(8 * 1024 * 1024, 'n'));
         Counter counter;
         counter.cancelFirst = true;
-        ScheduleReplace(source.c_str(), target.c_str(), Count, &counter, 1);
+        CHECK(ScheduleReplace(source.c_str(), target.c_str(), Count, &counter, 1) == 0);
         CHECK(counter.finals == 1);
     }
     ExpectNothingScheduled();
@@ -519,7 +549,8 @@ TEST_CASE("a restart file held by another program is waited for, but not for eve
     {
         HANDLE holder = testutil::HoldOpen(RestartFile());
         REQUIRE(holder != nullptr);
-        ScheduleReplace(source.c_str(), target.c_str(), nullptr, nullptr, 1);
+        int scheduled = ScheduleReplace(source.c_str(), target.c_str(), nullptr, nullptr, 1);
+        CHECK(scheduled == (testutil::ExpectedPlatform() == 2 ? 1 : 0));
         testutil::ReleaseHeld(holder);
         std::vector<std::string> added = Added(tempFolder, before);
         if (testutil::ExpectedPlatform() == 2) {

@@ -75,14 +75,13 @@ TEST_CASE("a target held open by another program is replaced at the next restart
             CHECK(result == INSTALL_CANNOT_WRITE);
         } else if (OnNt()) {
             CHECK(result == INSTALL_RESTART);
-            // The old file is deleted, then the new version, copied to the temporary folder,
-            // is moved in its place.
-            REQUIRE(installed.pending.size() == before.pending.size() + 4);
-            std::string temp = installed.pending[before.pending.size() + 2].substr(4);
+            // The new version, copied to the temporary folder, is moved onto the old file:
+            // one operation, so the old file never goes without the new one.
+            REQUIRE(installed.pending.size() == before.pending.size() + 2);
+            std::string temp = installed.pending[before.pending.size()].substr(4);
             CHECK(Lower(temp).rfind(Lower(TempFolder()), 0) == 0);
             CHECK(testutil::ReadFile(temp) == "new game");
-            for (const std::string& s : {NtName(target), std::string(), NtName(temp), "!" + NtName(target)})
-                expected.pending.push_back(s);
+            for (const std::string& s : {NtName(temp), "!" + NtName(target)}) expected.pending.push_back(s);
         } else {
             CHECK(result == INSTALL_RESTART);
             size_t equals = installed.wininit.rfind('=');
@@ -92,7 +91,7 @@ TEST_CASE("a target held open by another program is replaced at the next restart
             CHECK(testutil::ReadFile(temp) == "new game");
             std::string shortTarget = ShortPath(target);
             expected.wininitExists = true;
-            expected.wininit = WithRestartEntries(before, "\r\nNUL=" + shortTarget + "\r\n" + shortTarget + "=" + temp);
+            expected.wininit = WithRestartEntries(before, "\r\n" + shortTarget + "=" + temp);
         }
         CHECK(Differences(expected, installed) == "");
         // It existed before and is not shared: not the installation's to remove.
@@ -172,7 +171,8 @@ TEST_CASE("a folder left holding a user's file stays with its folders above it; 
     Remove(p.log, &undo);
     std::string docs = Lower(p.dest + "\\docs");
     std::string dest = Lower(p.dest);
-    int folderStatus = OnNt() ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
+    // Not even NT's restart removes a folder that still holds a file: both stay, on both platforms.
+    int folderStatus = UNDO_CANNOT_REMOVE;
     for (const UndoCall& call : undo.calls) {
         CAPTURE(call.path);
         CAPTURE(call.undo);
@@ -184,11 +184,5 @@ TEST_CASE("a folder left holding a user's file stays with its folders above it; 
 
     MachineState expected = Removed(before, installed, p);
     AddTree(expected, "dest", {{"docs\\my notes.txt", "mine"}});
-    if (OnNt()) {
-        for (const std::string& path : {docs, dest}) {
-            expected.pending.push_back(NtName(path));
-            expected.pending.push_back(std::string());
-        }
-    }
     CHECK(Differences(expected, Snapshot(p.root)) == "");
 }

@@ -204,6 +204,51 @@ TEST_CASE("a shared file counts up on install and down on removal, and stays whi
     }
 }
 
+TEST_CASE("a shared file named by its short path counts on the value of its long path")
+{
+    struct Case {
+        const char* name;
+        bool existed;
+        unsigned value;   // 0: no value
+    };
+    const Case cases[] = {
+        {"another product's file counted once", true, 1},
+        {"another product's file counted three times", true, 3},
+        {"a new file", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        CAPTURE(name);
+        Place p("shared_short");
+        MakeTree(p.src, {{"common.dll", "new library"}});
+        MakeTree(p.root, {{"Shared Libraries\\", ""}});
+        std::string shared = p.root + "\\Shared Libraries\\common.dll";
+        if (c.existed) testutil::WriteFile(shared, "the other product's library");
+        testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, kSharedDlls, shared);
+        if (c.value) testutil::RegSetDword(HKEY_LOCAL_MACHINE, kSharedDlls, shared, c.value);
+        std::string shortFolder = ShortPath(p.root + "\\Shared Libraries");
+        REQUIRE(Lower(shortFolder) != Lower(p.root + "\\Shared Libraries"));
+        std::string shortName = shortFolder + "\\common.dll";
+
+        InstallSession* session = OpenSession(p.log, p.src, p.dest);
+        CHECK(InstallFiles(session, "common.dll", shortName.c_str(), INSTALL_SHARED) == INSTALL_OK);
+        CloseInstallLog(session);
+        MachineState installed = Snapshot(p.root);
+        CHECK(SharedCountIn(installed, shared) == (c.existed ? (c.value ? c.value + 1 : 2) : 1u));
+        CHECK_FALSE(HasSharedValue(installed, shortName));
+        std::vector<std::string> recorded = RecordedPaths(p.log);
+        CHECK(std::count(recorded.begin(), recorded.end(), Lower(shared)) == 1);
+
+        RollBack(p.log);
+        MachineState removed = Snapshot(p.root);
+        CHECK(testutil::Exists(shared) == c.existed);
+        if (c.existed) CHECK(testutil::ReadFile(shared) == "the other product's library");
+        CHECK(SharedCountIn(removed, shared) == (c.value > 1 ? c.value : 1u));
+        CHECK_FALSE(HasSharedValue(removed, shortName));
+        testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, kSharedDlls, shared);
+    }
+}
+
 TEST_CASE("two installations share a new file: the first removal keeps it, the second removes it")
 {
     for (int firstRemoved = 0; firstRemoved < 2; ++firstRemoved) {

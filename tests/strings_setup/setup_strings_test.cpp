@@ -8,6 +8,7 @@
 #include "message_boxes.h"
 #include "scramble_table.h"
 #include "setup_strings.h"
+#include "setup_medium.h"
 #include "test_util.h"
 
 namespace {
@@ -159,8 +160,8 @@ TEST_CASE("setup.exe reads strings.dat from its own folder, not the current one"
 {
     std::string medium = testutil::FreshDir("setup_medium");
     std::string elsewhere = testutil::FreshDir("setup_elsewhere");
-    std::string setup = medium + "\\setup.exe";
-    REQUIRE(CopyFileA(testutil::BuildPath("setup/setup.exe").c_str(), setup.c_str(), FALSE));
+    std::string setup = testutil::StageSetup(medium);
+    REQUIRE(testutil::Exists(setup));
     // The current folder holds a complete table; setup's own folder decides.
     testutil::WriteFile(elsewhere + "\\strings.dat", Scrambled(TableText({})));
 

@@ -139,6 +139,12 @@ bool ClickButton(HWND dialog, int id)
     return true;
 }
 
+bool PostClick(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    return button && PostMessageA(button, BM_CLICK, 0, 0);
+}
+
 DWORD FindProcessByName(const std::string& fileName)
 {
     DWORD found = 0;

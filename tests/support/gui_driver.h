@@ -40,6 +40,9 @@ std::vector<std::string> ListBoxItems(HWND dialog, int id);
 
 // Presses a button of a dialog (BM_CLICK); false when there is no such control.
 bool ClickButton(HWND dialog, int id);
+// Presses a button without waiting for what it does (a button that opens a modal box of its
+// own would hold a sent click until the box is answered).
+bool PostClick(HWND dialog, int id);
 
 // Process id of a running program found by its file name (no folder); 0 when none runs.
 DWORD FindProcessByName(const std::string& fileName);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log_fixture.h"
+#include "restart.h"
 #include "test_util.h"
 #include "uninstall_engine.h"
 
@@ -233,34 +234,85 @@ TEST_CASE("a file on a CD-ROM drive cannot be removed and is never left for the 
     testutil::ReleaseHeld(holder);
 }
 
-TEST_CASE("folders are removed when empty; one with a user's file is reported per platform")
+TEST_CASE("folders are removed when empty; one with a user's file stays and is reported not removable")
 {
     std::string dir = testutil::FreshDir("undo_folder");
     std::string empty = dir + "\\empty", used = dir + "\\used";
     CreateDirectoryA(empty.c_str(), nullptr);
     CreateDirectoryA(used.c_str(), nullptr);
     testutil::WriteFile(used + "\\saved game.sav", "mine");
+    testutil::ClearPendingMoves();
 
     Recorder detect;
     UndoOne(DeleteRecord(T, used), 0, &detect);
     REQUIRE(detect.calls.size() == 1);
     CHECK(detect.calls[0].status == UNDO_OK);
 
+    // Neither platform removes a folder that still holds a file, not even at the restart.
     Recorder undo;
     UndoOne(DeleteRecord(T, used), 1, &undo);
     UndoOne(DeleteRecord(T, empty), 1, &undo);
     REQUIRE(undo.calls.size() == 2);
-    bool nt = testutil::ExpectedPlatform() == 2;
-    CHECK(undo.calls[0].status == (nt ? UNDO_IN_USE : UNDO_CANNOT_REMOVE));
+    CHECK(undo.calls[0].status == UNDO_CANNOT_REMOVE);
     CHECK(undo.calls[1].status == UNDO_OK);
     CHECK(testutil::IsFolder(used));
     CHECK(!testutil::Exists(empty));
-    if (nt) {
-        CHECK(fixture::DeletionScheduled(Lower(used)));
-    } else {
-        std::string ini = Lower(testutil::ReadFile("C:\\windows\\wininit.ini"));
-        CHECK(ini.find(Lower(fixture::ShortPath(used))) == std::string::npos);
+    CHECK(!fixture::DeletionScheduled(Lower(used)));
+    std::string ini = Lower(testutil::ReadFile("C:\\windows\\wininit.ini"));
+    CHECK(ini.find(Lower(fixture::ShortPath(used))) == std::string::npos);
+}
+
+TEST_CASE("a folder whose contents all go at the restart goes with them on NT")
+{
+    // "name*" is deleted at the restart (held open, so that it cannot go now), "name~" the
+    // same but scheduled by its short path; a name ending in "\\" is a folder.
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        bool goesOnNt;
+    } cases[] = {
+        {"a file left for the restart", {"game.dll*"}, true},
+        {"a file left for the restart by its short path", {"Long Game Library.dll~"}, true},
+        {"a folder left for the restart with a file left for it", {"bin\\*", "bin\\game.dll*"}, true},
+        {"a file left for the restart beside the player's file", {"game.dll*", "my save.sav"}, false},
+        {"a folder left for the restart that holds the player's file", {"bin\\*", "bin\\my save.sav"}, false},
+        {"a folder that is not left for the restart", {"bin\\", "bin\\game.dll*"}, false},
+    };
+    bool nt = testutil::ExpectedPlatform() == 2;
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        CAPTURE(name);
+        std::string dir = testutil::FreshDir("undo_folder_restart");
+        std::string folder = Lower(dir + "\\game");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        testutil::ClearPendingMoves();
+        testutil::RemoveTree("C:\\windows\\wininit.ini");
+        std::vector<HANDLE> holders;
+        for (std::string entry : c.entries) {
+            bool byShortPath = entry.back() == '~';
+            bool scheduled = byShortPath || entry.back() == '*';
+            if (scheduled) entry.pop_back();
+            std::string path = folder + "\\" + entry;
+            if (path.back() == '\\') {
+                path.pop_back();
+                CreateDirectoryA(path.c_str(), nullptr);
+            } else {
+                testutil::WriteFile(path, "x");
+                if (scheduled) holders.push_back(testutil::HoldOpen(path));
+            }
+            if (scheduled) ScheduleReplace(nullptr, (byShortPath ? fixture::ShortPath(path) : path).c_str(), nullptr, nullptr, 1);
+        }
+        Recorder undo;
+        UndoOne(DeleteRecord(T, folder), 1, &undo);
+        REQUIRE(undo.calls.size() == 1);
+        bool goes = nt && c.goesOnNt;
+        CHECK(undo.calls[0].status == (goes ? UNDO_IN_USE : UNDO_CANNOT_REMOVE));
+        // Windows 95 and 98 never leave a folder for the restart.
+        if (nt) CHECK(fixture::DeletionScheduled(folder) == goes);
+        for (HANDLE h : holders) testutil::ReleaseHeld(h);
     }
+    testutil::ClearPendingMoves();
+    testutil::RemoveTree("C:\\windows\\wininit.ini");
 }
 
 TEST_CASE("a read-only file is not forced: its deletion fails and is left for the restart")

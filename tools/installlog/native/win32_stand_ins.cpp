@@ -85,3 +85,22 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime)
     fileTime->dwHighDateTime = (DWORD)(ticks >> 32);
     return 1;
 }
+
+BOOL LockFile(HANDLE, DWORD, DWORD, DWORD, DWORD)
+{
+    return 1;
+}
+
+BOOL UnlockFile(HANDLE, DWORD, DWORD, DWORD, DWORD)
+{
+    return 1;
+}
+
+void Sleep(DWORD)
+{
+}
+
+DWORD GetTickCount()
+{
+    return 0;
+}

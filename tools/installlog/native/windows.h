@@ -35,6 +35,11 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, voi
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL CloseHandle(HANDLE handle);
+// Byte-range locks: the tool is the only writer of the files it opens, so every lock is granted.
+BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
+BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
+void Sleep(DWORD milliseconds);
+DWORD GetTickCount();
 
 // Time: UTC from the C library, converted like the system does.
 void GetSystemTime(SYSTEMTIME* time);

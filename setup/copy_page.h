@@ -1,0 +1,40 @@
+// The copy page ("STATUS_DLG"): the progress bar of the installation and its Cancel button,
+// open while the install worker copies. Only the worker's close request ends it.
+//
+// The worker starts before the page opens, so the two meet through g_copyOutcome: the worker
+// stores how it ended there before it reads g_hwndStatus for its close request, and the page
+// publishes g_hwndStatus before it reads g_copyOutcome. Whichever comes second sees the
+// other's store, so a worker that ends before the page opens still gets the page closed.
+#pragma once
+#include <windows.h>
+#include <atomic>
+
+// Progress from the install worker: wParam the 16.16 fraction done, lParam 1 (0 draws the
+// current percentage again).
+enum { WM_COPY_PROGRESS = WM_USER + 1 };
+// The install worker's close request, sent once it has stored its outcome.
+enum { WM_COPY_CLOSE = WM_USER + 2 };
+
+// How the install worker ended; COPY_RUNNING (or COPY_QUITTING) until then. The page ends
+// only once the worker has stored an end, and puts COPY_RUNNING back when it closes.
+// A confirmed quit and the worker's finish both go through one compare-and-swap from
+// COPY_RUNNING, so exactly one of them wins: a quit confirmed after the last progress report
+// still undoes the installation, and a Yes that comes after the finish is too late.
+enum {
+    COPY_RUNNING = 0,
+    COPY_QUITTING = 1,      // the user confirmed quitting; the worker has not ended yet
+    COPY_FINISHED = 2,      // installed
+    COPY_ROLLED_BACK = 3,   // the user quit; everything installed was undone
+    COPY_NO_LOG = 4,        // the install log could not be created; nothing was installed
+    COPY_DISK_FULL = 5      // the disk ran full; everything installed was undone
+};
+extern std::atomic<int> g_copyOutcome;
+inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }
+
+// The percentage shown (0 to 100), the last one received, and the client rectangle of the
+// bar control (taken at every paint).
+extern int g_progressPercent;
+extern int g_progressLast;
+extern RECT g_progressRect;
+
+INT_PTR CALLBACK CopyPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,117 @@
+#include "copy_progress.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "copy_page.h"
+#include "paths.h"
+#include "wizard_state.h"
+
+std::atomic<int> g_copyDiskFull{0};
+
+namespace {
+
+typedef BOOL(WINAPI* FreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+// Free bytes available to the caller on the drive of the path; ~0 when the drive cannot be
+// measured, so that an unknown drive is never taken for a full one. The 64-bit query is
+// looked up at run time: the first Windows 95 lacks it.
+unsigned long long FreeBytesOnDrive(const char* path)
+{
+    char root[MAX_PATH];
+    const char* end = FindRootEnd(path);
+    if (!end || (size_t)(end - path) >= sizeof root) return ~0ull;
+    memcpy(root, path, (size_t)(end - path));
+    root[end - path] = 0;
+
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    FreeSpaceExFunction freeSpaceEx =
+        kernel ? (FreeSpaceExFunction)(void*)GetProcAddress(kernel, "GetDiskFreeSpaceExA") : nullptr;
+    if (freeSpaceEx) {
+        ULARGE_INTEGER available, total, free;
+        if (freeSpaceEx(root, &available, &total, &free)) return available.QuadPart;
+        return ~0ull;
+    }
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return ~0ull;
+    return (unsigned long long)sectorsPerCluster * bytesPerSector * freeClusters;
+}
+
+// A confirmed quit, or a full disk, abandons the installation.
+int MustAbort()
+{
+    return g_cancelled || g_copyDiskFull;
+}
+
+// Abandons the installation: from a step-complete report by the exception (the engine holds
+// nothing open then), from any other report by stopping the running copy, whose step then
+// completes at once.
+void Abort(InstallProgress* progress)
+{
+    if (progress->stepComplete) throw InstallAbort{progress->session};
+    *progress->cancelFlag = 1;
+}
+
+// The last report of a file that a real run copied (not one passed over, failed before the
+// copy, or put in place at the restart).
+int IsEndOfCopy(const InstallProgress* progress)
+{
+    return progress->fileDone && progress->source[0] && progress->target[0] &&
+           (progress->status == INSTALL_OK || progress->status == INSTALL_REPLACED);
+}
+
+}  // namespace
+
+unsigned ProgressFraction(unsigned done, unsigned total)
+{
+    if (total == 0 || done >= total) return 0x10000;
+    while (total > 0x10000) {
+        total >>= 1;
+        done >>= 1;
+    }
+    return (done << 16) / total;
+}
+
+int CopyStoppedForSpace(const char* target, unsigned wanted)
+{
+    unsigned held = GetFileSizeBySearch(target);
+    if (held >= wanted) return 0;
+    return FreeBytesOnDrive(target) < (unsigned long long)(wanted - held);
+}
+
+void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
+{
+    unsigned* total = static_cast<unsigned*>(runningTotal);
+    int real = (int)(INT_PTR)GetInstallOption(progress->session, INSTALL_OPT_REAL);
+
+    if (MustAbort()) {
+        Abort(progress);
+        return;
+    }
+    // The copy holds still while a quit question is on screen.
+    while (g_quitAsked) {
+        *progress->pauseFlag = 1;
+        Sleep(1);
+        if (!g_quitAsked) break;
+        if (MustAbort()) {
+            Abort(progress);
+            return;
+        }
+    }
+    *progress->pauseFlag = 0;
+
+    if (total && real) {
+        // Progress sent before the copy page has published its handle is dropped; the page
+        // draws the next one.
+        HWND page = g_hwndStatus;
+        if (page) SendMessageA(page, WM_COPY_PROGRESS, ProgressFraction(progress->stepBytes + *total, g_totalBytes), 1);
+    }
+    if (progress->stepComplete && total) *total += progress->stepBytes;
+
+    // A copy cut short by a full disk stops the operation at once (the cancel flag ends the
+    // search after this file); its step-complete report then abandons the installation.
+    if (real && IsEndOfCopy(progress) && CopyStoppedForSpace(progress->target, GetFileSizeBySearch(progress->source))) {
+        g_copyDiskFull = 1;
+        *progress->cancelFlag = 1;
+    }
+}

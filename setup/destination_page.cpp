@@ -1,0 +1,156 @@
+#include "destination_page.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "disk_space.h"
+#include "folder_browser.h"
+#include "install_worker.h"
+#include "message_dialog.h"
+#include "path_access.h"
+#include "paths.h"
+#include "setup_ids.h"
+#include "setup_strings.h"
+#include "setup_text.h"
+#include "table_format.h"
+#include "wizard_state.h"
+
+unsigned g_neededBytes = 0;
+int g_gameSwapBytes = 0;
+int g_tempSwapBytes = 0;
+
+namespace {
+
+bool g_sizesTaken = false;
+
+const size_t kTextSize = 2048;
+
+void TakeSizes()
+{
+    if (g_sizesTaken) return;
+    g_sizesTaken = true;
+    g_neededBytes = CountInstallBytes();
+    g_gameSwapBytes = TextToInt(szGameSwapSpace);
+    g_tempSwapBytes = TextToInt(szTempSwapSpace);
+}
+
+void ShowNeededSpace(HWND page)
+{
+    Megabytes needed = ToMegabytes(g_neededBytes);
+    TableArg args[] = {NumberArg(needed.whole), NumberArg(needed.tenths)};
+    char text[kTextSize];
+    FormatTableText(text, sizeof text, szDest2, args, 2);
+    SetDlgItemTextA(page, IDC_DEST_SPACE, text);
+}
+
+void InitPage(HWND page)
+{
+    PlacePage(page);
+    SetWindowTextA(page, szChooseFolderTitle ? szChooseFolderTitle : "");
+    static const int fontIds[] = {IDC_PAGE_TEXT, IDC_DEST_SPACE, IDC_DEST_PATH, IDC_BACK, IDC_CANCEL, IDC_INSTALL, IDC_CHOOSE};
+    SetControlsFont(page, fontIds, sizeof fontIds / sizeof fontIds[0]);
+    SetDlgItemTextA(page, IDC_INSTALL, szInstall ? szInstall : "");
+    SetDlgItemTextA(page, IDC_CHOOSE, szChoose ? szChoose : "");
+    SetDlgItemTextA(page, IDC_PAGE_TEXT, szDest1 ? szDest1 : "");
+    SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
+    SetDlgItemTextA(page, IDC_BACK, szBack ? szBack : "");
+    SetDlgItemTextA(page, IDC_CANCEL, szCancel ? szCancel : "");
+    ShowNeededSpace(page);
+    SetFocus(GetDlgItem(page, IDC_INSTALL));
+}
+
+// The swap warning for a drive short of bytes: OK goes on (true), Back keeps the page.
+bool SwapWarningPassed(HWND page, const char* format, unsigned bytes, const char* root)
+{
+    Megabytes m = ToMegabytes(bytes);
+    TableArg args[] = {NumberArg(m.whole), NumberArg(m.tenths), TextArg(root)};
+    char text[kTextSize];
+    FormatTableText(text, sizeof text, format, args, 3);
+    return ShowMessageDialog("SWAP_SPACE_DLG", page, text, szInformation, szOK, szBack) != IDC_SECOND_BUTTON;
+}
+
+// The three checks of Install: room for the game itself (blocking), and room for the swap
+// space on the destination drive and on the temporary folder's drive (warnings).
+bool InstallChecksPassed(HWND page)
+{
+    if (!HasFreeDiskSpace(g_destPath, g_neededBytes)) {
+        ShowMessageDialog("DISKSPACE_DLG", page, szNotEnoughSpace, szInformation, szOK, nullptr);
+        return false;
+    }
+    unsigned total = g_neededBytes + (unsigned)g_gameSwapBytes;
+    char temp[MAX_PATH] = "";
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length >= sizeof temp) temp[0] = 0;
+    char tempRoot[MAX_PATH], destRoot[MAX_PATH];
+    CopyDriveRoot(temp, tempRoot);
+    CopyDriveRoot(g_destPath, destRoot);
+    int rootLength = (int)strlen(tempRoot);
+    if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
+        CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)
+        total += (unsigned)g_tempSwapBytes;   // the swap file shares the destination drive
+    if (!HasFreeDiskSpace(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
+        return false;
+    if (!HasFreeDiskSpace(temp, (unsigned)g_tempSwapBytes) &&
+        !SwapWarningPassed(page, szTempSwapSpaceWarning, (unsigned)g_tempSwapBytes, tempRoot))
+        return false;
+    return true;
+}
+
+// The browser until it gives a folder that can be created and written (a cancelled browser
+// stands for the current destination, which must pass too).
+char* ChooseAcceptedFolder(HWND page)
+{
+    while (true) {
+        char* folder = ChooseDestination(g_hInstance, page, g_destPath, g_neededBytes);
+        if (!folder) {
+            folder = (char*)malloc(MAX_PATH);
+            if (!folder) return nullptr;
+            lstrcpynA(folder, g_destPath, MAX_PATH);
+        }
+        int access = TestPathAccess(folder, 1);
+        if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return folder;
+        free(folder);
+        ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
+    }
+}
+
+void OnChoose(HWND page)
+{
+    char* folder = ChooseAcceptedFolder(page);
+    if (!folder) return;
+    lstrcpynA(g_destPath, folder, MAX_PATH);
+    free(folder);
+    g_neededBytes = CountInstallBytes();   // the cluster size of the new drive counts
+    SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
+    ShowNeededSpace(page);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    TakeSizes();
+    switch (message) {
+    case WM_INITDIALOG:
+        InitPage(dialog);
+        return FALSE;   // the focus is set: Install
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_INSTALL:
+            if (InstallChecksPassed(dialog)) {
+                g_totalBytes = g_neededBytes;
+                EndDialog(dialog, IDC_INSTALL);
+            }
+            return TRUE;
+        case IDC_CHOOSE:
+            OnChoose(dialog);
+            return TRUE;
+        case IDC_BACK:
+        case IDC_CANCEL:
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,218 @@
+#include "install_worker.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "copy_page.h"
+#include "copy_progress.h"
+#include "install_files.h"
+#include "install_session.h"
+#include "paths.h"
+#include "process.h"
+#include "setup_strings.h"
+#include "shortcuts.h"
+#include "uninstall_engine.h"
+#include "wizard_state.h"
+
+namespace {
+
+// The language of the uninstaller's string table: uninst_e.dat on the medium.
+const char kLanguageLetter = 'e';
+const char kLauncherType[] = "EXECUTABLE";
+const char kLauncherName[] = "UNINSTALLER";
+// Counted for the launcher on top of its own size.
+const unsigned kLauncherAllowance = 8000;
+
+struct WorkerPaths {
+    char uninstallFolder[MAX_PATH];
+    char logPath[MAX_PATH];
+    char launcher[MAX_PATH];
+    char stringsSource[16];
+};
+
+// The paths of a run, from g_destPath; 0 when one of them does not fit MAX_PATH.
+int BuildPaths(WorkerPaths* paths)
+{
+    char dest[MAX_PATH];
+    snprintf(dest, sizeof dest, "%s", g_destPath);
+    *FindTrailingSeparators(dest) = 0;
+    int folder = snprintf(paths->uninstallFolder, MAX_PATH, "%s\\uninstall", dest);
+    int log = snprintf(paths->logPath, MAX_PATH, "%s\\%s.log", paths->uninstallFolder, szAppName);
+    int launcher = snprintf(paths->launcher, MAX_PATH, "%s\\Uninstall.exe", paths->uninstallFolder);
+    snprintf(paths->stringsSource, sizeof paths->stringsSource, "uninst_%c.dat", kLanguageLetter);
+    return folder < MAX_PATH && log < MAX_PATH && launcher < MAX_PATH;
+}
+
+void SetRunOptions(InstallSession* session, int real, unsigned* total)
+{
+    SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)&CopyProgressCallback);
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)(INT_PTR)real);
+    SetInstallOption(session, INSTALL_OPT_DEST, g_destPath);
+    SetInstallOption(session, INSTALL_OPT_USERDATA, total);
+}
+
+// The five Start-menu names, copied and named for the menu's order; entries after one that
+// could not be copied stay null.
+void OrderShortcutNames(char** names)
+{
+    char* list[] = {szPlay, szTechnicalHelp, szUninstall, szVexoWebsite, szDovrakWebsite, nullptr};
+    memcpy(names, list, sizeof list);
+    OrderMenuNames(names);
+    int i = 0;
+    while (i < 5 && names[i]) ++i;
+    for (; i < 6; ++i) names[i] = nullptr;
+}
+
+void FreeShortcutNames(char** names)
+{
+    for (int i = 0; i < 5 && names[i]; ++i) FreeIfNotNull(names[i]);
+}
+
+// Every step of an installation, or of its counting run (real 0). A failed item does not
+// stop the installation; the abort exception does, from any step-complete report.
+void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
+{
+    unsigned launcherSize = GetResourceSize(kLauncherType, kLauncherName);
+    if (real) {
+        int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
+        InstallFiles(session, nullptr, paths.launcher, 0);
+        // A launcher cut short by a full disk abandons the installation at the end of the
+        // next step, as a file copy cut short does.
+        if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
+    }
+    *total += launcherSize + kLauncherAllowance;
+
+    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", 0);
+    InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
+
+    OrderShortcutNames(names);
+    AddGroupShortcut(session, szProgramFolder, names[0], szProgramExecutable, "", szIcon, 0);
+    AddGroupShortcut(session, szProgramFolder, names[1], szHelpFile, nullptr, nullptr, 0);
+    AddGroupShortcut(session, szProgramFolder, names[2], "uninstall\\Uninstall.exe", paths.logPath, nullptr, 0);
+    char program[MAX_PATH];
+    if (FindOpenCommand(".url", program) == 1) {
+        AddGroupUrl(session, szProgramFolder, names[3], szVexoURL);
+        AddGroupUrl(session, szProgramFolder, names[4], szDovrakURL);
+    }
+}
+
+// Undoes everything the log records, the log and its folders included.
+void RollBack(const char* logPath)
+{
+    char* logs = nullptr;
+    UninstallFromLog(logPath, &logs, nullptr, nullptr);
+    if (!logs) return;
+    UninstallFromLog(logs, nullptr, nullptr, nullptr);
+    free(logs);
+}
+
+// The page state goes first: once the outcome is stored the page may close, and the main
+// thread's own decision must come after this store, never before it.
+void PublishOutcome(int outcome)
+{
+    g_setupState = outcome == COPY_FINISHED ? SETUP_FINISH : SETUP_EXIT;
+    g_copyOutcome = outcome;
+}
+
+// Waits until the copy page has handled the close request. A page that has not published
+// itself yet finds the stored outcome when it opens and closes itself.
+void SendCloseRequest()
+{
+    HWND page = g_hwndStatus;
+    if (page) SendMessageA(page, WM_COPY_CLOSE, 0, 0);
+}
+
+// Claims the finished outcome unless the user has confirmed quitting meanwhile (after the
+// last progress report, when no report is left to abort from): then everything is undone.
+void FinishOrUndo(const char* logPath)
+{
+    g_setupState = SETUP_FINISH;
+    int expected = COPY_RUNNING;
+    if (g_copyOutcome.compare_exchange_strong(expected, COPY_FINISHED)) return;
+    RollBack(logPath);
+    PublishOutcome(COPY_ROLLED_BACK);
+}
+
+DWORD Install()
+{
+    g_copyDiskFull = 0;
+    WorkerPaths paths;
+    InstallSession* session = nullptr;
+    int status = 0;
+    if (BuildPaths(&paths)) session = OpenInstallLog(paths.logPath, &status);
+    // Without a log the installation could be neither rolled back nor removed: nothing is
+    // installed.
+    if (!session) {
+        PublishOutcome(COPY_NO_LOG);
+        SendCloseRequest();
+        return 0;
+    }
+
+    unsigned total = 0;
+    SetRunOptions(session, 1, &total);
+    char* names[6] = {};
+    InstallSession* aborted = nullptr;
+    try {
+        RunSteps(session, paths, 1, &total, names);
+    } catch (const InstallAbort& abort) {
+        aborted = abort.session;
+    }
+    FreeShortcutNames(names);
+
+    if (aborted) {
+        CloseInstallLog(aborted);
+        RollBack(paths.logPath);
+        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_ROLLED_BACK);
+    } else {
+        CloseInstallLog(session);
+        FinishOrUndo(paths.logPath);
+    }
+    SendCloseRequest();
+    return 0;
+}
+
+DWORD Count(unsigned* result)
+{
+    *result = 0xFFFFFFFF;
+    WorkerPaths paths;
+    BuildPaths(&paths);   // only the log path of the uninstall link depends on it, and links count 0
+    int status = 0;
+    InstallSession* session = OpenInstallLog(nullptr, &status);
+    if (!session) return 0;
+
+    unsigned total = 0;
+    SetRunOptions(session, 0, &total);
+    char* names[6] = {};
+    InstallSession* aborted = nullptr;
+    try {
+        RunSteps(session, paths, 0, &total, names);
+    } catch (const InstallAbort& abort) {
+        aborted = abort.session;
+    }
+    FreeShortcutNames(names);
+    CloseInstallLog(aborted ? aborted : session);
+    if (!aborted) *result = total;
+    return 0;
+}
+
+}  // namespace
+
+DWORD WINAPI InstallWorker(void* result)
+{
+    if (result) return Count(static_cast<unsigned*>(result));
+    return Install();
+}
+
+unsigned CountInstallBytes()
+{
+    unsigned count = 0;
+    InstallWorker(&count);
+    return count;
+}
+
+unsigned GetResourceSize(const char* type, const char* name)
+{
+    HRSRC resource = FindResourceA(nullptr, name, type);
+    return resource ? (unsigned)SizeofResource(nullptr, resource) : 0;
+}

@@ -1,0 +1,334 @@
+#include "copy_fixture.h"
+
+#include <doctest/doctest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "copy_page.h"
+#include "copy_progress.h"
+#include "gui_driver.h"
+#include "install_session.h"
+#include "install_worker.h"
+#include "setup_ids.h"
+#include "setup_strings.h"
+#include "shell_links.h"
+#include "test_util.h"
+#include "wizard_state.h"
+
+namespace {
+
+void SetString(char** var, const std::string& text)
+{
+    *var = _strdup(text.c_str());
+}
+
+// Every folder of the chain of a file's folder, below the drive root.
+void MakeFolders(const std::string& folder)
+{
+    for (size_t p = folder.find('\\', 3);; p = folder.find('\\', p + 1)) {
+        CreateDirectoryA(folder.substr(0, p).c_str(), nullptr);
+        if (p == std::string::npos) break;
+    }
+}
+
+void WriteSized(const std::string& path, const std::string& name, unsigned size)
+{
+    MakeFolders(path.substr(0, path.rfind('\\')));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE_MESSAGE(file != INVALID_HANDLE_VALUE, path);
+    const unsigned chunk = 1 << 20;
+    std::string block = FileBytes(name, size < chunk ? size : chunk);
+    for (unsigned done = 0; done < size;) {
+        unsigned n = size - done < chunk ? size - done : chunk;
+        DWORD written = 0;
+        ::WriteFile(file, block.data(), n, &written, nullptr);
+        done += n;
+    }
+    CloseHandle(file);
+}
+
+void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out->push_back(prefix + name + "\\");
+            ListTree(folder + "\\" + name, prefix + name + "\\", out);
+        } else {
+            out->push_back(prefix + name);
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+}
+
+DWORD WINAPI DriverThread(void* parameter)
+{
+    static_cast<Driver*>(parameter)->body();
+    return 0;
+}
+
+HHOOK s_hook;
+ProgressLog* s_log;
+
+LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_log && sent->message == WM_COPY_PROGRESS && sent->lParam == 1) {
+        s_log->fractions.push_back((unsigned)sent->wParam);
+        s_log->percents.push_back(g_progressPercent);
+    }
+    return CallNextHookEx(s_hook, code, wParam, lParam);
+}
+
+Picture ReadBits(HDC dc, HBITMAP bitmap, int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize((size_t)width * height);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(dc, bitmap, 0, height, picture.pixels.data(), &info, DIB_RGB_COLORS);
+    for (DWORD& p : picture.pixels) p &= 0xFFFFFF;
+    return picture;
+}
+
+HWND BarOf(HWND page)
+{
+    return GetDlgItem(page, IDC_PROGRESS_BAR);
+}
+
+}  // namespace
+
+void UseTestStrings()
+{
+    for (const NamedString& entry : SetupStrings) SetString(entry.var, std::string("T-") + entry.name);
+    SetString(&szAppName, "Test Game");
+    SetString(&szPlay, "Zebra Play");
+    SetString(&szTechnicalHelp, "Help");
+    SetString(&szUninstall, "Uninstall");
+    SetString(&szVexoWebsite, "Vexo Website");
+    SetString(&szDovrakWebsite, "Dovrak Website");
+    SetString(&szProgramExecutable, "game.exe");
+    SetString(&szHelpFile, "help.txt");
+    SetString(&szIcon, "game.exe");
+    SetString(&szVexoURL, "http://vexo.example/");
+    SetString(&szDovrakURL, "http://dovrak.example/");
+    SetString(&szDLG_xPercent, "50");
+    SetString(&szDLG_yPercent, "50");
+    g_hInstance = GetModuleHandleA(nullptr);
+}
+
+std::string FileBytes(const std::string& path, unsigned size)
+{
+    std::string bytes(size, '\0');
+    for (unsigned i = 0; i < size; ++i) bytes[i] = (char)('a' + (i + path.size() * 7) % 23);
+    if (size) bytes[0] = path.empty() ? '?' : path[0];
+    return bytes;
+}
+
+void ResetCopyState()
+{
+    g_setupState = SETUP_COPY;
+    g_cancelled = 0;
+    g_quitAsked = 0;
+    g_hwndStatus = nullptr;
+    g_copyOutcome = COPY_RUNNING;
+    g_copyDiskFull = 0;
+}
+
+Medium MakeMedium(const std::string& name, const std::vector<DataFile>& files, const std::string* stringsFile,
+                  const std::string& dest)
+{
+    Medium m;
+    m.root = testutil::FreshDir(name);
+    m.source = m.root + "\\medium";
+    m.dest = dest.empty() ? m.root + "\\Game" : dest;
+    m.uninstall = m.dest + "\\uninstall";
+    m.logPath = m.uninstall + "\\" + szAppName + ".log";
+    m.launcher = m.uninstall + "\\Uninstall.exe";
+    m.strings = m.uninstall + "\\strings.dat";
+    m.files = files;
+    CreateDirectoryA(m.source.c_str(), nullptr);
+    CreateDirectoryA((m.source + "\\data").c_str(), nullptr);
+    for (const DataFile& f : files) {
+        std::string path = m.source + "\\data\\" + f.path;
+        if (!f.path.empty() && f.path.back() == '\\') MakeFolders(path.substr(0, path.size() - 1));
+        else WriteSized(path, f.path, f.size);
+    }
+    if (stringsFile) testutil::WriteFile(m.source + "\\uninst_e.dat", *stringsFile);
+
+    SetString(&szProgramFolder, "GI Copy " + name);
+    m.group = testutil::ProgramsFolder() + "\\" + szProgramFolder;
+    testutil::RemoveTree(m.group);
+    REQUIRE(SetCurrentDirectoryA(m.source.c_str()));
+    snprintf(g_destPath, sizeof g_destPath, "%s", m.dest.c_str());
+    ResetCopyState();
+    return m;
+}
+
+int RunCopyState()
+{
+    StartThread(InstallWorker, nullptr);
+    DialogBoxParamA(g_hInstance, "STATUS_DLG", g_hwndMain, CopyPageProc, 0);
+    return g_cancelled ? SETUP_EXIT : SETUP_FINISH;
+}
+
+void RunCopyPage()
+{
+    DialogBoxParamA(g_hInstance, "STATUS_DLG", g_hwndMain, CopyPageProc, 0);
+}
+
+Driver::~Driver()
+{
+    if (thread) {
+        WaitForSingleObject(thread, 30000);
+        CloseHandle(thread);
+    }
+}
+
+void Start(Driver* driver, std::function<void()> body)
+{
+    driver->body = std::move(body);
+    DWORD id = 0;
+    driver->thread = CreateThread(nullptr, 0, DriverThread, driver, 0, &id);
+    REQUIRE(driver->thread);
+}
+
+bool Join(Driver* driver, DWORD timeoutMs)
+{
+    bool ended = WaitForSingleObject(driver->thread, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(driver->thread);
+    driver->thread = nullptr;
+    return ended;
+}
+
+HWND WaitForOwnDialog(const std::string& title, DWORD timeoutMs)
+{
+    return testutil::WaitForDialog(GetCurrentProcessId(), title.c_str(), timeoutMs);
+}
+
+HWND WaitForMessageDialog(const std::string& text, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    do {
+        for (HWND d : testutil::DialogsOf(GetCurrentProcessId()))
+            if (GetDlgItem(d, IDC_MESSAGE_TEXT) && testutil::ItemText(d, IDC_MESSAGE_TEXT) == text) return d;
+        Sleep(5);
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+bool Picture::operator==(const Picture& other) const
+{
+    return width == other.width && height == other.height && pixels == other.pixels;
+}
+
+Picture CaptureBar(HWND page)
+{
+    HWND bar = BarOf(page);
+    RECT r;
+    GetClientRect(bar, &r);
+    HDC dc = GetDC(bar);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    Picture picture = ReadBits(memory, bitmap, r.right, r.bottom);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(bar, dc);
+    return picture;
+}
+
+Picture ExpectedBar(HWND page, int percent)
+{
+    HWND bar = BarOf(page);
+    RECT r;
+    GetClientRect(bar, &r);
+    HDC dc = GetDC(bar);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH grey = CreateSolidBrush(0xD4D4D4), red = CreateSolidBrush(0x3232D4);
+    HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    FillRect(memory, &r, grey);
+    FrameRect(memory, &r, black);
+    int edge = percent * r.right / 100;
+    RECT filled = {1, 1, edge < r.right - 1 ? edge : r.right - 1, r.bottom - 1};
+    if (percent > 0 && filled.right > filled.left) FillRect(memory, &filled, red);
+    SetBkMode(memory, TRANSPARENT);
+    char text[16];
+    snprintf(text, sizeof text, "%d%%", percent);
+    DrawTextA(memory, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(memory, old);
+    Picture picture = ReadBits(memory, bitmap, r.right, r.bottom);
+    DeleteObject(grey);
+    DeleteObject(red);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(bar, dc);
+    return picture;
+}
+
+void MarkBar(HWND page)
+{
+    HWND bar = BarOf(page);
+    HDC dc = GetDC(bar);
+    HBRUSH blue = CreateSolidBrush(0xFF0000);
+    RECT mark = {3, 3, 7, 7};
+    FillRect(dc, &mark, blue);
+    DeleteObject(blue);
+    ReleaseDC(bar, dc);
+}
+
+void StartProgressLog(ProgressLog* log)
+{
+    s_log = log;
+    s_hook = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+    REQUIRE(s_hook);
+}
+
+void StopProgressLog()
+{
+    UnhookWindowsHookEx(s_hook);
+    s_hook = nullptr;
+    s_log = nullptr;
+}
+
+std::map<std::string, DWORD> SharedValues()
+{
+    std::map<std::string, DWORD> values;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    for (DWORD i = 0;; ++i) {
+        char name[1024];
+        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
+        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r != ERROR_SUCCESS) continue;
+        for (char* c = name; *c; ++c)
+            if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
+        values[name] = data;
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+std::vector<std::string> TreeEntries(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    ListTree(folder, "", &entries);
+    return entries;
+}
+

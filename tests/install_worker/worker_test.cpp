@@ -1,0 +1,589 @@
+// The install worker run as the Copy state runs it, with the copy page open and a second
+// thread playing the user: a whole installation (its log, its Start-menu group, its uninstall
+// link, which then removes it), the counting run against what is installed, a quit confirmed
+// during a large file and one answered No, a disk that runs full, and a destination where no
+// log can be created.
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "copy_fixture.h"
+#include "copy_page.h"
+#include "gui_driver.h"
+#include "install_session.h"
+#include "install_worker.h"
+#include "installation.h"
+#include "log_reader.h"
+#include "paths.h"
+#include "remover_run.h"
+#include "setup_ids.h"
+#include "setup_strings.h"
+#include "shell_links.h"
+#include "shortcuts.h"
+#include "test_util.h"
+#include "wizard_state.h"
+
+namespace {
+
+const std::vector<DataFile> kSmallTree = {
+    {"game.exe", 3000},       {"help.txt", 100},     {"bin\\a.dll", 700}, {"bin\\b.dll", 70000},
+    {"levels\\level1.dat", 500}, {"levels\\maps\\map1.dat", 400}, {"empty\\", 0},
+};
+
+std::string RemoverStrings()
+{
+    return Scrambled(PlainTable());
+}
+
+std::string Lowered(std::string text)
+{
+    return logread::Lower(text);
+}
+
+unsigned SpaceOnC(unsigned size)
+{
+    return GetSpaceOnDisk(size, GetClusterSize("C:\\"));
+}
+
+// The launcher setup carries (this program carries setup's resources).
+std::string LauncherBytes()
+{
+    return testutil::ReadFile(testutil::BuildPath("uninstall/uninstall.exe"));
+}
+
+// Data files of the medium arrived whole in the destination.
+void CheckDataInstalled(const Medium& m)
+{
+    for (const DataFile& f : m.files) {
+        CAPTURE(f.path);
+        if (f.path.back() == '\\') {
+            CHECK(testutil::IsFolder(m.InDest(f.path.substr(0, f.path.size() - 1))));
+            continue;
+        }
+        if (f.size > (1u << 20)) CHECK(GetFileSizeBySearch(m.InDest(f.path).c_str()) == f.size);
+        else CHECK(testutil::ReadFile(m.InDest(f.path)) == FileBytes(f.path, f.size));
+    }
+}
+
+// SharedDLLs after a removal or rollback: every value as before, or 1 for the ones the
+// installation created (a count of 1 is no reference and stays).
+void CheckCountsRestored(const std::map<std::string, DWORD>& before)
+{
+    for (const auto& value : SharedValues()) {
+        CAPTURE(value.first);
+        auto old = before.find(value.first);
+        if (old != before.end()) CHECK(value.second == old->second);
+        else CHECK(value.second == 1);
+    }
+}
+
+// Nothing the installation made is left: no destination, no group, counts as before.
+void CheckNothingLeft(const Medium& m, const std::map<std::string, DWORD>& sharedBefore)
+{
+    CHECK_MESSAGE(!testutil::Exists(m.dest), "left: " << TreeEntries(m.dest).size() << " entries in " << m.dest);
+    CHECK_FALSE(testutil::Exists(m.group));
+    CHECK(TreeEntries(m.source + "\\data").size() >= m.files.size());   // the medium is untouched
+    CheckCountsRestored(sharedBefore);
+}
+
+struct GroupEntry {
+    std::string file;   // name in the group folder
+    std::string base;   // the name without the menu order prefix
+};
+
+// The group's entries as the Start menu sorts them.
+std::vector<GroupEntry> GroupInMenuOrder(const std::string& group)
+{
+    std::vector<GroupEntry> entries;
+    for (const std::string& name : TreeEntries(group)) {
+        size_t start = 0;
+        while (start < name.size() && (name[start] == ' ' || (unsigned char)name[start] == 0xA0)) ++start;
+        entries.push_back({name, name.substr(start)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const GroupEntry& a, const GroupEntry& b) {
+        std::string x = a.file.substr(0, a.file.rfind('.')), y = b.file.substr(0, b.file.rfind('.'));
+        return CompareMenuNames(x.c_str(), y.c_str()) < 0;
+    });
+    return entries;
+}
+
+// The uninstall link's target and argument, run as a user runs the link, with the remover's
+// questions answered.
+void RemoveThroughLink(const Medium& m, const std::string& linkPath)
+{
+    testutil::LinkInfo link = testutil::ReadLink(linkPath);
+    REQUIRE(link.loaded);
+    std::string temp = m.root + "\\temp";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    RemoverRun run;
+    StartProgram(&run, "\"" + link.target + "\" " + link.arguments, temp);
+    HWND confirm = WaitForRemoverBox(&run);
+    REQUIRE_MESSAGE(confirm, "no confirmation");
+    BoxSeen question = ReadBox(confirm);
+    CHECK(question.caption == TableText("szWarning"));
+    CHECK(question.text == WithName(TableText("szDeleteQ"), szAppName));
+    CHECK(WaitForLauncherEnd(&run));
+    Answer(confirm, IDYES);
+    HWND done = WaitForRemoverBox(&run);
+    REQUIRE_MESSAGE(done, "no final message");
+    CHECK(ReadBox(done).text == WithName(TableText("szDeleted"), szAppName));
+    Answer(done, IDOK);
+    REQUIRE(WaitForEnd(&run));
+}
+
+HWND Background()
+{
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GiTestBackground";
+        RegisterClassA(&wc);
+        window = CreateWindowA("GiTestBackground", "background", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return window;
+}
+
+// Presses Cancel as a user would: the click is posted, the question comes over the page.
+void PressCancel(HWND page)
+{
+    PostMessageA(GetDlgItem(page, IDC_CANCEL), BM_CLICK, 0, 0);
+}
+
+struct QuitRun {
+    HWND page = nullptr, question = nullptr;
+    unsigned sizeAtQuestion = 0, sizeHeld = 0, largestAfterAnswer = 0;
+    int percentAtQuestion = -1, percentHeld = -2;
+    bool pageClosed = false;
+};
+
+// A file's size read without a directory search, which would hold its folder open (and keep
+// a rollback from removing it).
+unsigned SizeOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return data.nFileSizeLow;
+}
+
+// Waits for the large file to be under way, presses Cancel, checks that the copy holds
+// still while the question is open, answers, and follows the file until the page closes.
+void QuitDuringLargeFile(const Medium& m, const std::string& largeFile, int answer, QuitRun* seen)
+{
+    HWND page = WaitForOwnDialog(szCopyTitle);
+    seen->page = page;
+    if (!page) return;
+    std::string target = m.InDest(largeFile);
+    DWORD start = GetTickCount();
+    while (SizeOf(target) < 65536 && GetTickCount() - start < 20000) Sleep(1);
+    PressCancel(page);
+    HWND q = WaitForMessageDialog(szAskToQuit);
+    seen->question = q;
+    if (!q) return;
+    Sleep(100);   // a chunk under way when the question came may still land
+    seen->sizeAtQuestion = SizeOf(target);
+    seen->percentAtQuestion = g_progressPercent;
+    Sleep(400);
+    seen->sizeHeld = SizeOf(target);
+    seen->percentHeld = g_progressPercent;
+    testutil::ClickButton(q, answer);
+    start = GetTickCount();
+    while (IsWindow(page) && GetTickCount() - start < 30000) {
+        unsigned size = SizeOf(target);
+        if (size > seen->largestAfterAnswer) seen->largestAfterAnswer = size;
+        Sleep(1);
+    }
+    seen->pageClosed = !IsWindow(page);
+}
+
+struct FailureRun {
+    HWND page = nullptr, message = nullptr, owner = nullptr;
+    std::string text, caption, button;
+    bool pageHidden = false, pageClosed = false;
+};
+
+// This process's top-level window with the title, visible or not.
+HWND FindOwnWindow(const std::string& title)
+{
+    for (const testutil::TopWindow& w : testutil::TopLevelWindows())
+        if (w.processId == GetCurrentProcessId() && w.title == title) return w.window;
+    return nullptr;
+}
+
+// Waits for the message the page shows before it closes (whatever it says, so that the page
+// can close) and answers it.
+void AnswerFailure(FailureRun* seen)
+{
+    HWND d = nullptr;
+    DWORD start = GetTickCount();
+    while (!d && GetTickCount() - start < 30000) {
+        for (HWND w : testutil::DialogsOf(GetCurrentProcessId()))
+            if (GetDlgItem(w, IDC_MESSAGE_TEXT)) d = w;
+        Sleep(5);
+    }
+    seen->message = d;
+    if (!d) return;
+    seen->text = testutil::ItemText(d, IDC_MESSAGE_TEXT);
+    seen->caption = testutil::WindowText(d);
+    seen->button = testutil::ItemText(d, IDC_FIRST_BUTTON);
+    seen->owner = GetWindow(d, GW_OWNER);
+    HWND page = FindOwnWindow(szCopyTitle);
+    seen->page = page;
+    seen->pageHidden = !page || !IsWindowVisible(page);
+    testutil::ClickButton(d, IDC_FIRST_BUTTON);
+    seen->pageClosed = !page || testutil::WaitUntilGone(page, 10000);
+}
+
+void CheckFailureShown(const FailureRun& seen, const char* text)
+{
+    REQUIRE_MESSAGE(seen.message, "no message");
+    CHECK(seen.text == text);
+    CHECK(seen.caption == szInformation);
+    CHECK(seen.button == szOK);
+    CHECK(seen.owner == g_hwndMain);
+    CHECK(seen.pageHidden);
+    CHECK(seen.pageClosed);
+}
+
+}  // namespace
+
+TEST_CASE("a whole installation: its records in order, the group in menu order, the uninstall link, which removes it all")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    Medium m = MakeMedium("whole", kSmallTree, &strings);
+    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    char handler[MAX_PATH];
+    REQUIRE(FindOpenCommand(".url", handler) == 1);   // a fresh prefix opens .url files
+
+    CHECK(RunCopyState() == SETUP_FINISH);
+    CHECK(g_setupState == SETUP_FINISH);
+    CHECK(g_cancelled == 0);
+
+    CheckDataInstalled(m);
+    CHECK(testutil::ReadFile(m.launcher) == LauncherBytes());
+    CHECK(testutil::ReadFile(m.strings) == strings);
+
+    // The Start-menu group lists game, help, uninstaller and the two web sites in this order.
+    std::vector<GroupEntry> group = GroupInMenuOrder(m.group);
+    REQUIRE(group.size() == 5);
+    CHECK(group[0].base == std::string(szPlay) + ".lnk");
+    CHECK(group[1].base == std::string(szTechnicalHelp) + ".lnk");
+    CHECK(group[2].base == std::string(szUninstall) + ".lnk");
+    CHECK(group[3].base == std::string(szVexoWebsite) + ".url");
+    CHECK(group[4].base == std::string(szDovrakWebsite) + ".url");
+    CHECK(group[0].file != group[0].base);   // the names needed prefixes to sort so
+
+    testutil::LinkInfo game = testutil::ReadLink(m.group + "\\" + group[0].file);
+    CHECK(Lowered(game.target) == Lowered(m.InDest("game.exe")));
+    CHECK(Lowered(game.workingFolder) == Lowered(m.dest));
+    CHECK(game.arguments.empty());
+    CHECK(Lowered(game.icon) == Lowered(m.InDest("game.exe")));
+    CHECK(game.iconIndex == 0);
+    testutil::LinkInfo help = testutil::ReadLink(m.group + "\\" + group[1].file);
+    CHECK(Lowered(help.target) == Lowered(m.InDest("help.txt")));
+    CHECK(help.arguments.empty());
+    testutil::LinkInfo remover = testutil::ReadLink(m.group + "\\" + group[2].file);
+    CHECK(Lowered(remover.target) == Lowered(m.launcher));
+    CHECK(remover.arguments == m.logPath);   // the whole log path, without quotes
+    CHECK(testutil::ReadFile(m.group + "\\" + group[3].file) == "[InternetShortcut]\r\nURL=http://vexo.example/\r\n");
+    CHECK(testutil::ReadFile(m.group + "\\" + group[4].file) == "[InternetShortcut]\r\nURL=http://dovrak.example/\r\n");
+
+    // The log: the uninstall folder's chain and the log, the launcher, strings.dat, the data
+    // tree (folders before their contents), the group folder, the three links, the two sites.
+    std::vector<std::string> records;
+    for (const std::string& p : logread::RecordPaths(m.logPath)) records.push_back(Lowered(p));
+    std::vector<std::string> head = {"c:\\gitest", m.root, m.dest, m.uninstall, m.logPath, m.launcher, m.strings};
+    std::vector<std::string> data;
+    for (const std::string& e : TreeEntries(m.source + "\\data"))
+        data.push_back(Lowered(m.InDest(e.back() == '\\' ? e.substr(0, e.size() - 1) : e)));
+    std::vector<std::string> tail = {m.group};
+    for (const GroupEntry& e : group) tail.push_back(m.group + "\\" + e.file);
+    REQUIRE(records.size() == head.size() + data.size() + tail.size());
+    for (size_t i = 0; i < head.size(); ++i) {
+        CAPTURE(i);
+        CHECK(records[i] == Lowered(head[i]));
+    }
+    std::vector<std::string> dataRecords(records.begin() + head.size(), records.begin() + head.size() + data.size());
+    std::vector<std::string> sortedRecords = dataRecords, sortedData = data;
+    std::sort(sortedRecords.begin(), sortedRecords.end());
+    std::sort(sortedData.begin(), sortedData.end());
+    CHECK(sortedRecords == sortedData);
+    for (size_t i = 0; i < dataRecords.size(); ++i) {
+        std::string parent = dataRecords[i].substr(0, dataRecords[i].rfind('\\'));
+        if (parent == Lowered(m.dest)) continue;
+        CAPTURE(dataRecords[i]);
+        int at = logread::RecordIndex(dataRecords, parent);
+        CHECK(at >= 0);
+        CHECK(at < (int)i);
+    }
+    size_t t = head.size() + data.size();
+    CHECK(records[t] == Lowered(m.group));
+    // The links in the worker's order: game, help, uninstaller; then the sites.
+    for (int i = 0; i < 5; ++i) {
+        CAPTURE(i);
+        CHECK(records[t + 1 + i] == Lowered(m.group + "\\" + group[i].file));
+    }
+
+    RemoveThroughLink(m, m.group + "\\" + group[2].file);
+    CheckNothingLeft(m, sharedBefore);
+}
+
+TEST_CASE("without a program for .url files no Internet shortcut is made or recorded")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    Medium m = MakeMedium("no_url", {{"game.exe", 100}, {"help.txt", 10}}, &strings);
+    std::string urlClass = testutil::RegGet(HKEY_CLASSES_ROOT, ".url", "");
+    HKEY key;
+    REQUIRE(RegOpenKeyExA(HKEY_CLASSES_ROOT, ".url", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS);
+    REQUIRE(RegDeleteValueA(key, "") == ERROR_SUCCESS);
+    char handler[MAX_PATH];
+    CHECK(FindOpenCommand(".url", handler) == 0);
+
+    CHECK(RunCopyState() == SETUP_FINISH);
+    RegSetValueExA(key, "", 0, REG_SZ, (const BYTE*)urlClass.c_str(), (DWORD)strlen(urlClass.c_str()) + 1);
+    RegCloseKey(key);
+
+    std::vector<std::string> entries = TreeEntries(m.group);
+    CHECK(entries.size() == 3);
+    for (const std::string& e : entries) CHECK(e.substr(e.size() - 4) == ".lnk");
+    for (const std::string& p : logread::RecordPaths(m.logPath)) CHECK(Lowered(p).find(".url") == std::string::npos);
+    CHECK(FindOpenCommand(".url", handler) == 1);
+}
+
+TEST_CASE("the progress the page shows reaches exactly 100% and never goes back; the count is what gets installed")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    std::vector<DataFile> files = kSmallTree;
+    files.push_back({"movies\\intro.avi", 4000000});
+    Medium m = MakeMedium("progress", files, &strings);
+
+    unsigned count = CountInstallBytes();
+    // The counting run makes nothing.
+    CHECK_FALSE(testutil::Exists(m.dest));
+    CHECK_FALSE(testutil::Exists(m.group));
+    unsigned expected = GetResourceSize("EXECUTABLE", "UNINSTALLER") + 8000 + SpaceOnC((unsigned)strings.size());
+    for (const DataFile& f : files)
+        if (f.path.back() != '\\') expected += SpaceOnC(f.size);
+    CHECK(GetResourceSize("EXECUTABLE", "UNINSTALLER") == LauncherBytes().size());
+    CHECK(count == expected);
+
+    g_totalBytes = count;
+    ProgressLog log;
+    StartProgressLog(&log);
+    CHECK(RunCopyState() == SETUP_FINISH);
+    StopProgressLog();
+
+    REQUIRE(log.fractions.size() > 10);
+    for (size_t i = 1; i < log.fractions.size(); ++i) {
+        CAPTURE(i);
+        CHECK(log.fractions[i] >= log.fractions[i - 1]);
+        CHECK(log.percents[i] >= log.percents[i - 1]);
+    }
+    CHECK(log.fractions.back() == 0x10000);
+    CHECK(log.percents.back() == 100);
+    // Shown on the way (the large file moves the bar chunk by chunk), not only at the end.
+    std::vector<int> between;
+    for (int p : log.percents)
+        if (p > 0 && p < 100 && (between.empty() || between.back() != p)) between.push_back(p);
+    CHECK(between.size() >= 5);
+
+    // What the installing run put on disk takes exactly the counted space.
+    unsigned installed = (unsigned)LauncherBytes().size() + 8000 +
+                         SpaceOnC(GetFileSizeBySearch(m.strings.c_str()));
+    for (const std::string& e : TreeEntries(m.dest)) {
+        if (e.back() == '\\' || e.compare(0, 10, "uninstall\\") == 0) continue;
+        installed += SpaceOnC(GetFileSizeBySearch(m.InDest(e).c_str()));
+    }
+    CHECK(installed == count);
+    CheckDataInstalled(m);
+}
+
+TEST_CASE("counting runs: an empty data tree, a missing uninstaller table, a quit confirmed meanwhile")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    unsigned launcher = GetResourceSize("EXECUTABLE", "UNINSTALLER");
+    REQUIRE(launcher > 0);
+    CHECK(GetResourceSize("EXECUTABLE", "NO_SUCH_RESOURCE") == 0);
+
+    SUBCASE("an empty data tree: the launcher, 8000 and the table")
+    {
+        Medium m = MakeMedium("count_empty", {}, &strings);
+        CHECK(CountInstallBytes() == launcher + 8000 + SpaceOnC((unsigned)strings.size()));
+        CHECK_FALSE(testutil::Exists(m.dest));
+        CHECK_FALSE(testutil::Exists(m.group));
+    }
+    SUBCASE("no uninst_e.dat: counted without it, and installed without it")
+    {
+        Medium m = MakeMedium("count_no_table", {{"game.exe", 100}}, nullptr);
+        CHECK(CountInstallBytes() == launcher + 8000 + SpaceOnC(100));
+        CHECK(RunCopyState() == SETUP_FINISH);
+        CHECK_FALSE(testutil::Exists(m.strings));
+        CHECK(testutil::Exists(m.InDest("game.exe")));
+        CHECK(testutil::Exists(m.launcher));
+        CHECK(TreeEntries(m.group).size() == 5);
+    }
+    SUBCASE("a counting run while a quit is confirmed fails")
+    {
+        Medium m = MakeMedium("count_quit", {{"game.exe", 100}}, &strings);
+        g_cancelled = 1;
+        CHECK(CountInstallBytes() == 0xFFFFFFFF);
+        unsigned result = 1;
+        CHECK(InstallWorker(&result) == 0);
+        CHECK(result == 0xFFFFFFFF);
+        CHECK_FALSE(testutil::Exists(m.dest));
+        ResetCopyState();
+    }
+}
+
+TEST_CASE("quit confirmed during a large file: the copy holds, stops within a chunk, and everything is rolled back")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    const unsigned large = 48u << 20;
+    Medium m = MakeMedium("quit_yes", {{"big.bin", large}, {"zz\\after.txt", 100}}, &strings);
+    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    g_totalBytes = CountInstallBytes();
+
+    QuitRun seen;
+    Driver driver;
+    Start(&driver, [&] { QuitDuringLargeFile(m, "big.bin", IDC_FIRST_BUTTON, &seen); });
+    int next = RunCopyState();
+    REQUIRE(Join(&driver));
+
+    REQUIRE(seen.question);
+    CHECK(seen.sizeAtQuestion < large);
+    CHECK(seen.sizeHeld == seen.sizeAtQuestion);
+    CHECK(seen.percentHeld == seen.percentAtQuestion);
+    CHECK(seen.largestAfterAnswer <= seen.sizeHeld + 65536);
+    CHECK(seen.pageClosed);
+    CHECK(next == SETUP_EXIT);
+    CHECK(g_setupState == SETUP_EXIT);
+    CHECK(g_cancelled == 1);
+    CheckNothingLeft(m, sharedBefore);
+}
+
+TEST_CASE("quit then No during a large file: the copy holds while asked, then goes on and finishes")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    const unsigned large = 48u << 20;
+    Medium m = MakeMedium("quit_no", {{"big.bin", large}, {"zz\\after.txt", 100}}, &strings);
+    g_totalBytes = CountInstallBytes();
+
+    QuitRun seen;
+    Driver driver;
+    Start(&driver, [&] { QuitDuringLargeFile(m, "big.bin", IDC_SECOND_BUTTON, &seen); });
+    int next = RunCopyState();
+    REQUIRE(Join(&driver));
+
+    REQUIRE(seen.question);
+    CHECK(seen.sizeAtQuestion < large);
+    CHECK(seen.sizeHeld == seen.sizeAtQuestion);
+    CHECK(seen.pageClosed);
+    CHECK(next == SETUP_FINISH);
+    CHECK(g_setupState == SETUP_FINISH);
+    CHECK(g_cancelled == 0);
+    CHECK(g_quitAsked == 0);
+    CheckDataInstalled(m);
+    CHECK(TreeEntries(m.group).size() == 5);
+}
+
+TEST_CASE("a disk that runs full during the copy: the message, a rollback, the Exit page, nothing left")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    std::map<std::string, DWORD> sharedBefore;
+    std::string filler = "T:\\filler.bin";
+
+    SUBCASE("in the data tree")
+    {
+        Medium m = MakeMedium("full_data", {{"one.bin", 400000}, {"two.bin", 400000}, {"three.bin", 400000}},
+                              &strings, "T:\\Game");
+        sharedBefore = SharedValues();
+        FailureRun seen;
+        Driver driver;
+        Start(&driver, [&] { AnswerFailure(&seen); });
+        int next = RunCopyState();
+        REQUIRE(Join(&driver));
+        CheckFailureShown(seen, szInsufficientDiskSpace);
+        CHECK(next == SETUP_EXIT);
+        CHECK(g_setupState == SETUP_EXIT);
+        CHECK(g_cancelled == 1);
+        CHECK(TreeEntries("T:\\").empty());
+        CheckNothingLeft(m, sharedBefore);
+    }
+    SUBCASE("already in the launcher")
+    {
+        // Leave about 100 KB free: less than the launcher needs.
+        testutil::WriteFile(filler, std::string((1 << 20) - 100000, 'f'));
+        Medium m = MakeMedium("full_launcher", {{"one.bin", 1000}}, &strings, "T:\\Game");
+        sharedBefore = SharedValues();
+        FailureRun seen;
+        Driver driver;
+        Start(&driver, [&] { AnswerFailure(&seen); });
+        int next = RunCopyState();
+        REQUIRE(Join(&driver));
+        CheckFailureShown(seen, szInsufficientDiskSpace);
+        CHECK(next == SETUP_EXIT);
+        CHECK(TreeEntries("T:\\") == std::vector<std::string>{"filler.bin"});
+        CheckNothingLeft(m, sharedBefore);
+        DeleteFileA(filler.c_str());
+    }
+}
+
+TEST_CASE("a destination where the install log cannot be created: the message, nothing installed, the Exit page")
+{
+    UseTestStrings();
+    g_hwndMain = Background();
+    std::string strings = RemoverStrings();
+    SUBCASE("a CD-ROM drive")
+    {
+        Medium m = MakeMedium("no_log_cdrom", kSmallTree, &strings, "R:\\Game");
+        std::map<std::string, DWORD> sharedBefore = SharedValues();
+        FailureRun seen;
+        Driver driver;
+        Start(&driver, [&] { AnswerFailure(&seen); });
+        int next = RunCopyState();
+        REQUIRE(Join(&driver));
+        CheckFailureShown(seen, szInternalError);
+        CHECK(next == SETUP_EXIT);
+        CHECK(g_setupState == SETUP_EXIT);
+        CHECK(g_cancelled == 1);
+        CHECK(TreeEntries("R:\\").empty());
+        CHECK_FALSE(testutil::Exists(m.group));
+        CHECK(SharedValues() == sharedBefore);
+    }
+    SUBCASE("a file where the destination folder would go")
+    {
+        std::string root = "C:\\gitest\\no_log_file";
+        Medium m = MakeMedium("no_log_file", kSmallTree, &strings, root + "\\Blocked\\Game");
+        testutil::WriteFile(m.root + "\\Blocked", "a file of the user's");
+        std::vector<std::string> before = TreeEntries(m.root);
+        FailureRun seen;
+        Driver driver;
+        Start(&driver, [&] { AnswerFailure(&seen); });
+        int next = RunCopyState();
+        REQUIRE(Join(&driver));
+        CheckFailureShown(seen, szInternalError);
+        CHECK(next == SETUP_EXIT);
+        CHECK_FALSE(testutil::Exists(m.group));
+        CHECK(TreeEntries(m.root) == before);
+        CHECK(testutil::ReadFile(m.root + "\\Blocked") == "a file of the user's");
+    }
+}
