@@ -62,6 +62,8 @@ Machine g_machine;
 std::set<std::string> g_plainFiles;
 
 const char* const kRoots[] = { "c:\\", "d:\\", "\\\\srv\\share\\" };
+const char kSessionManager[] = "80000002\\system\\currentcontrolset\\control\\session manager";
+const char kPendingMoves[] = "pendingfilerenameoperations";
 
 // The root of a path (lower case, with its backslash) and the rest; false without one.
 bool SplitRoot(const std::string& path, std::string* root, std::string* rest)
@@ -314,8 +316,16 @@ void ResetFakeMachine(const FakeMachine& settings, const std::vector<FakeLog>& l
                                   std::string("80000002\\software\\other"), std::string("80000001"),
                                   std::string("80000001\\software"), std::string("80000001\\software\\game"),
                                   std::string("80000001\\software\\game\\sub"), std::string("80000000"),
-                                  std::string("80000000\\.game") })
+                                  std::string("80000000\\.game"), std::string("80000002\\system"),
+                                  std::string("80000002\\system\\currentcontrolset"),
+                                  std::string("80000002\\system\\currentcontrolset\\control"), std::string(kSessionManager) })
         g_machine.keys[k];
+    // Another program's pending deletion, and one of the player's files (which keeps its folder).
+    if (settings.windowsNT) {
+        std::string moves = std::string("\\??\\C:\\Other\\keep.dat") + '\0' + '\0' +
+                            "\\??\\c:\\GAMEFO~1\\saves\\MYSAVE~1.SAV" + '\0' + "\\??\\c:\\saves.bak" + '\0' + '\0';
+        g_machine.keys[kSessionManager][kPendingMoves] = std::make_pair((DWORD)REG_MULTI_SZ, moves);
+    }
     auto dword = [](DWORD n) { return std::make_pair((DWORD)REG_DWORD, std::string((const char*)&n, 4)); };
     g_machine.keys[shared]["c:\\windows\\system32\\shared.dll"] = dword(3);
     g_machine.keys[shared]["c:\\game folder\\bin\\a.dll"] = dword(2);
@@ -597,11 +607,20 @@ BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesP
 }
 
 // The restart services: only the scheduling is modelled.
-void ScheduleReplace(const char* source, const char* target, CopyCallback, void*, int realRun)
+int ScheduleReplace(const char* source, const char* target, CopyCallback, void*, int realRun)
 {
-    if (!realRun || !target) return;
+    if (!realRun || !target) return 1;
     if (source) Finding("a replacement scheduled", target);
     CheckReported("a deletion scheduled for the restart", target, false);
+    // Windows NT keeps the deletion among its pending moves, which the undo reads back to
+    // tell whether a folder is emptied at the restart; 95 and 98 write wininit.ini instead.
+    if (g_machine.settings.windowsNT) {
+        auto& value = g_machine.keys[kSessionManager][kPendingMoves];
+        value.first = REG_MULTI_SZ;
+        if (!value.second.empty()) value.second.pop_back();   // the list's closing NUL
+        value.second += std::string("\\??\\") + target + '\0' + '\0' + '\0';
+    }
+    return 1;
 }
 
 // ---- Win32: registry ----

@@ -10,7 +10,6 @@
 typedef unsigned short WCHAR;
 typedef unsigned int UINT;
 typedef void* HKEY;
-typedef long LSTATUS;
 
 #define TRUE 1
 #define FALSE 0
@@ -21,8 +20,10 @@ typedef long LSTATUS;
 #define FILE_ATTRIBUTE_READONLY 0x01u
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define KEY_ALL_ACCESS 0xF003Fu
+#define KEY_QUERY_VALUE 0x0001u
 #define REG_OPTION_NON_VOLATILE 0u
 #define REG_DWORD 4u
+#define REG_MULTI_SZ 7u
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ptrdiff_t)0x80000000)
 #define HKEY_CURRENT_USER ((HKEY)(ptrdiff_t)0x80000001)
