@@ -342,6 +342,12 @@ void ClearFakeMachine()
     g_machine = Machine();
 }
 
+void RemovePlainFiles()
+{
+    for (const std::string& key : g_plainFiles) unlink(key.c_str());
+    g_plainFiles.clear();
+}
+
 void NoteReported(const char* path, int undo, int skipped)
 {
     if (Tracing()) fprintf(stderr, "reported (%s%s): %s\n", undo ? "undo" : "detection", skipped ? ", vetoed" : "", path ? path : "(registry)");

@@ -27,6 +27,8 @@ struct FakeLog {
 void ResetFakeMachine(const FakeMachine& machine, const std::vector<FakeLog>& logs);
 // Frees what the model holds (at the end of each input, so that leak checks see only the engine).
 void ClearFakeMachine();
+// Deletes the plain files from the current folder (at the end of the run).
+void RemovePlainFiles();
 
 // What the engine's callback was told last, and whether it vetoed it. With watching off (a run
 // without a callback) nothing is checked.

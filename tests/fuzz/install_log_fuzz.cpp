@@ -121,27 +121,37 @@ void Callback(UndoInfo* info, int undo, void* context)
     NoteReported(info->path, undo, veto);
 }
 
+char g_folder[4096];
+
+// At the end of the run the model's files and their folder go.
+void RemoveWorkingFolder()
+{
+    RemovePlainFiles();
+    if (chdir("/") == 0) rmdir(g_folder);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The model's files are written into a folder of this process's own, below GI_FUZZ_WORK
-    // (which the run script removes afterwards) or else a new one in /dev/shm or /tmp. Every
-    // path that libFuzzer is given must therefore be absolute.
-    char folder[4096];
+    // (the run script's) or else a new one in /dev/shm or /tmp, removed again at the end of the
+    // run. Every path that libFuzzer is given must therefore be absolute.
+    char* folder = g_folder;
     const char* work = getenv("GI_FUZZ_WORK");
     if (work && *work) {
-        snprintf(folder, sizeof folder, "%s/%d", work, (int)getpid());
+        snprintf(folder, sizeof g_folder, "%s/%d", work, (int)getpid());
         mkdir(work, 0700);
         if (mkdir(folder, 0700) != 0 && errno != EEXIST) folder[0] = 0;
     } else {
-        snprintf(folder, sizeof folder, "%s", access("/dev/shm", W_OK) == 0 ? "/dev/shm/logfuzz-XXXXXX" : "/tmp/logfuzz-XXXXXX");
+        snprintf(folder, sizeof g_folder, "%s", access("/dev/shm", W_OK) == 0 ? "/dev/shm/logfuzz-XXXXXX" : "/tmp/logfuzz-XXXXXX");
         if (!mkdtemp(folder)) folder[0] = 0;
     }
     if (!folder[0] || chdir(folder) != 0) {
         perror("install log fuzz: no working folder");
         exit(1);
     }
+    atexit(RemoveWorkingFolder);
     return 0;
 }
 

@@ -125,12 +125,18 @@ void CheckRemoverStrings()
     }
 }
 
+void RemoveInputFile()
+{
+    unlink(g_path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const char* folder = getenv("TMPDIR");
     snprintf(g_path, sizeof g_path, "%s/strfuzz-%d.dat", folder && strlen(folder) < 40 ? folder : "/tmp", (int)getpid());
+    atexit(RemoveInputFile);
     return 0;
 }
 
