@@ -1,25 +1,35 @@
-// Threaded copy of one file. The data moves on a copy thread of its own while the calling
-// thread sleeps on {progress event, thread} and runs the callback after every wake-up, so the
+// Threaded copy of one file. The data moves on a copy thread while the calling thread sleeps
+// on {progress event, end of the copy} and runs the callback after every wake-up, so the
 // callback always runs on the caller's thread and a slow callback never slows the disk.
+//
+// The copy thread wakes the caller after the first chunk, then at most once every
+// kSignalIntervalMs: every wake-up costs a round trip through the system, and under Wine that
+// costs about as much as a chunk itself. The end of the copy wakes the caller anyway, and the
+// caller then reports whatever the last signal did not, so the last progress report still
+// gives every byte written. Pause and cancel are looked at before every chunk as ever; a
+// callback can only set them during a report, and reports come every few milliseconds.
 #include "file_copy.h"
 
 #include "paths.h"
 
 #include <windows.h>
+#include <stdlib.h>
 #include <atomic>
 
 namespace {
 
 const DWORD kChunkSize = 65536;
+const DWORD kSignalIntervalMs = 10;
 
-// The block shared with the copy thread for the duration of one call.
+// The block shared with the copy thread for the duration of one copy.
 struct CopyJob {
     volatile int* pause;
     volatile int* cancel;
     const char* source;
     const char* target;
-    HANDLE progressEvent;
-    unsigned total;                  // source size by directory search; set by the thread
+    HANDLE progressEvent;            // auto-reset: set by the thread when it reports progress
+    int totalKnown;                  // the total comes from the caller's directory search
+    unsigned total;                  // source size by directory search
     std::atomic<unsigned> copied;    // bytes written so far; advanced by the thread
     volatile int* mismatch;
 };
@@ -46,7 +56,8 @@ HANDLE OpenSourceForReading(const char* source)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// A read-only target that exists loses the attribute so that it can be replaced.
+// Creating a file anew empties it. A read-only target that exists loses the attribute so that
+// it can be replaced.
 HANDLE CreateTargetForWriting(const char* target)
 {
     if (IsEmpty(target)) return INVALID_HANDLE_VALUE;
@@ -70,15 +81,25 @@ int WaitWhilePaused(CopyJob* job)
 // than its read (a full disk), ends the copy: retrying would never reach the total.
 int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
 {
+    int signalled = 0;
+    DWORD lastSignal = 0;
     while (job->copied.load() < job->total) {
         if (!WaitWhilePaused(job)) return 0;
         DWORD read = 0;
         if (!ReadFile(source, buffer, kChunkSize, &read, nullptr) || read == 0) return 0;
         DWORD written = 0;
         BOOL wrote = WriteFile(target, buffer, read, &written, nullptr);
-        job->copied.fetch_add(written);
-        SetEvent(job->progressEvent);
+        unsigned copied = job->copied.fetch_add(written) + written;
         if (!wrote || written < read) return 0;
+        // The last chunk is reported by the caller when it sees the copy end.
+        if (copied < job->total) {
+            DWORD now = GetTickCount();
+            if (!signalled || now - lastSignal >= kSignalIntervalMs) {
+                SetEvent(job->progressEvent);
+                signalled = 1;
+                lastSignal = now;
+            }
+        }
     }
     return 1;
 }
@@ -93,16 +114,13 @@ void CopyLastWriteTime(HANDLE source, HANDLE target)
 
 int CopyFiles(CopyJob* job, char* buffer)
 {
-    job->total = GetFileSizeBySearch(job->source);
+    if (!job->totalKnown) job->total = GetFileSizeBySearch(job->source);
     HANDLE source = OpenSourceForReading(job->source);
     HANDLE target = CreateTargetForWriting(job->target);
     int result = 0;
     if (source != INVALID_HANDLE_VALUE && !IsEmpty(job->source) && OpenedFileSize(source) != job->total)
         *job->mismatch = 1;
     if (!*job->mismatch && source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE) {
-        SetFilePointer(target, 0, nullptr, FILE_BEGIN);
-        SetEndOfFile(target);
-        SetFilePointer(source, 0, nullptr, FILE_BEGIN);
         result = CopyChunks(job, source, target, buffer);
         if (result) CopyLastWriteTime(source, target);
     }
@@ -111,10 +129,16 @@ int CopyFiles(CopyJob* job, char* buffer)
     return result;
 }
 
-DWORD WINAPI CopyThread(void* parameter)
+char* NewBuffer()
+{
+    return (char*)VirtualAlloc(nullptr, kChunkSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+// The thread of a single copy.
+DWORD WINAPI SingleCopyThread(void* parameter)
 {
     CopyJob* job = static_cast<CopyJob*>(parameter);
-    char* buffer = (char*)VirtualAlloc(nullptr, kChunkSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    char* buffer = NewBuffer();
     if (!buffer) return 0;
     int result = CopyFiles(job, buffer);
     VirtualFree(buffer, 0, MEM_RELEASE);
@@ -132,43 +156,67 @@ void ClearProgress(CopyProgress& progress, const char* source, const char* targe
     progress.sizeMismatch = 0;
 }
 
-// Sleeps until the thread reports a chunk or ends; one callback per wake-up, however many
-// chunks were finished meanwhile.
-void ServeProgress(CopyJob& job, HANDLE thread, CopyProgress& progress, CopyCallback callback, void* context)
+// Sleeps until the thread reports progress or the copy ends (ended is signalled); one callback
+// per wake-up with the latest count, however many chunks were finished meanwhile. The end
+// brings the report of the chunks since the last one, when there are any.
+void ServeProgress(CopyJob& job, HANDLE ended, CopyProgress& progress, CopyCallback callback, void* context)
 {
-    HANDLE waitFor[2] = { job.progressEvent, thread };
+    HANDLE waitFor[2] = { job.progressEvent, ended };
+    unsigned reported = 0;
+    DWORD woke;
     for (;;) {
-        DWORD woke = WaitForMultipleObjects(2, waitFor, FALSE, INFINITE);
-        if (woke != WAIT_OBJECT_0) break;
-        ResetEvent(job.progressEvent);
-        progress.bytesDone = job.copied.load();
-        if (callback) callback(&progress, context);
-        progress.pause = 0;
+        woke = WaitForMultipleObjects(2, waitFor, FALSE, INFINITE);
+        int end = woke != WAIT_OBJECT_0;
+        unsigned copied = job.copied.load();
+        if (!end || copied != reported) {
+            progress.bytesDone = copied;
+            reported = copied;
+            if (callback) callback(&progress, context);
+            progress.pause = 0;
+        }
+        if (end) break;
     }
-    // Only the thread's end (or a failed wait) leaves the loop; make sure it has ended.
-    WaitForSingleObject(thread, INFINITE);
+    // Only the end (or a failed wait) leaves the loop; make sure the copy has ended.
+    if (woke != WAIT_OBJECT_0 + 1) WaitForSingleObject(ended, INFINITE);
 }
 
-int RealCopy(const char* source, const char* target, CopyCallback callback, void* context)
+void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const char* target, int totalKnown,
+                unsigned total, HANDLE progressEvent)
 {
-    unsigned cluster = GetClusterSize(target);
-    CopyProgress progress;
     ClearProgress(progress, source, target);
-
-    CopyJob job;
     job.pause = &progress.pause;
     job.cancel = &progress.cancel;
     job.source = source;
     job.target = target;
-    job.total = 0;
+    job.totalKnown = totalKnown;
+    job.total = total;
     job.copied.store(0);
     job.mismatch = &progress.sizeMismatch;
-    job.progressEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    job.progressEvent = progressEvent;
+}
+
+int FinalReport(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCallback callback, void* context,
+                DWORD result)
+{
+    progress.final = 1;
+    progress.bytesDone = GetSpaceOnDisk(job.total, cluster);
+    if (callback) callback(&progress, context);
+    return result == 1 ? 1 : 0;
+}
+
+// A copy on a thread of its own, which ends with it.
+int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsigned total, CopyCallback callback,
+                    void* context)
+{
+    unsigned cluster = GetClusterSize(target);
+    CopyProgress progress;
+    CopyJob job;
+    PrepareJob(job, progress, source, target, totalKnown, total, CreateEventA(nullptr, FALSE, FALSE, nullptr));
 
     DWORD result = 0;
     if (job.progressEvent) {
         DWORD threadId = 0;
-        HANDLE thread = CreateThread(nullptr, 0, CopyThread, &job, 0, &threadId);
+        HANDLE thread = CreateThread(nullptr, 0, SingleCopyThread, &job, 0, &threadId);
         if (thread) {
             ServeProgress(job, thread, progress, callback, context);
             if (!GetExitCodeThread(thread, &result)) result = 0;
@@ -176,21 +224,18 @@ int RealCopy(const char* source, const char* target, CopyCallback callback, void
         }
         CloseHandle(job.progressEvent);
     }
-
-    progress.final = 1;
-    progress.bytesDone = GetSpaceOnDisk(job.total, cluster);
-    if (callback) callback(&progress, context);
-    return result == 1 ? 1 : 0;
+    return FinalReport(job, progress, cluster, callback, context, result);
 }
 
-int CountingCopy(const char* source, const char* target, CopyCallback callback, void* context)
+int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned size, CopyCallback callback,
+                 void* context)
 {
     unsigned cluster = GetClusterSize(target);
     if (!callback) return 1;
     CopyProgress progress;
     ClearProgress(progress, source, target);
     if (!IsEmpty(source)) {
-        unsigned size = GetFileSizeBySearch(source);
+        if (!sizeKnown) size = GetFileSizeBySearch(source);
         HANDLE file = OpenSourceForReading(source);
         if (file != INVALID_HANDLE_VALUE) {
             if (OpenedFileSize(file) != size) progress.sizeMismatch = 1;
@@ -205,8 +250,99 @@ int CountingCopy(const char* source, const char* target, CopyCallback callback, 
 
 }  // namespace
 
+// ---- the copy thread of an operation ----
+
+struct CopyThread {
+    HANDLE thread;
+    HANDLE start;      // auto-reset: a job is waiting in job (null: the thread is to end)
+    HANDLE done;       // auto-reset: the job has ended, with its result in result
+    HANDLE progress;   // the progress event of every job
+    char* buffer;
+    CopyJob* job;
+    DWORD result;
+    int busy;          // a copy is using the thread (its callbacks included)
+};
+
+namespace {
+
+DWORD WINAPI ServingThread(void* parameter)
+{
+    CopyThread* copyThread = static_cast<CopyThread*>(parameter);
+    for (;;) {
+        if (WaitForSingleObject(copyThread->start, INFINITE) != WAIT_OBJECT_0) return 0;
+        CopyJob* job = copyThread->job;
+        if (!job) return 0;
+        copyThread->result = (DWORD)CopyFiles(job, copyThread->buffer);
+        SetEvent(copyThread->done);
+    }
+}
+
+void ReleaseCopyThread(CopyThread* copyThread)
+{
+    if (copyThread->start) CloseHandle(copyThread->start);
+    if (copyThread->done) CloseHandle(copyThread->done);
+    if (copyThread->progress) CloseHandle(copyThread->progress);
+    if (copyThread->buffer) VirtualFree(copyThread->buffer, 0, MEM_RELEASE);
+    free(copyThread);
+}
+
+CopyThread* StartCopyThread()
+{
+    CopyThread* copyThread = (CopyThread*)calloc(1, sizeof(CopyThread));
+    if (!copyThread) return nullptr;
+    copyThread->start = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    copyThread->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    copyThread->progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    copyThread->buffer = NewBuffer();
+    if (copyThread->start && copyThread->done && copyThread->progress && copyThread->buffer) {
+        DWORD threadId = 0;
+        copyThread->thread = CreateThread(nullptr, 0, ServingThread, copyThread, 0, &threadId);
+        if (copyThread->thread) return copyThread;
+    }
+    ReleaseCopyThread(copyThread);
+    return nullptr;
+}
+
+int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total, const char* target,
+                     CopyCallback callback, void* context)
+{
+    unsigned cluster = GetClusterSize(target);
+    CopyProgress progress;
+    CopyJob job;
+    PrepareJob(job, progress, source, target, 1, total, copyThread->progress);
+    copyThread->busy = 1;
+    copyThread->job = &job;
+    SetEvent(copyThread->start);
+    ServeProgress(job, copyThread->done, progress, callback, context);
+    int result = FinalReport(job, progress, cluster, callback, context, copyThread->result);
+    copyThread->busy = 0;
+    return result;
+}
+
+}  // namespace
+
+void EndCopyThread(CopyThread* copyThread)
+{
+    if (!copyThread) return;
+    copyThread->job = nullptr;
+    SetEvent(copyThread->start);
+    WaitForSingleObject(copyThread->thread, INFINITE);
+    CloseHandle(copyThread->thread);
+    ReleaseCopyThread(copyThread);
+}
+
+int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
+                  CopyCallback callback, void* context, int realRun)
+{
+    if (!realRun) return CountingCopy(source, target, 1, searchedSize, callback, context);
+    if (copyThread && !*copyThread) *copyThread = StartCopyThread();
+    if (copyThread && *copyThread && !(*copyThread)->busy)
+        return CopyOnCopyThread(*copyThread, source, searchedSize, target, callback, context);
+    return CopyOnOwnThread(source, target, 1, searchedSize, callback, context);
+}
+
 int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
 {
-    if (realRun) return RealCopy(source, target, callback, context);
-    return CountingCopy(source, target, callback, context);
+    if (realRun) return CopyOnOwnThread(source, target, 0, 0, callback, context);
+    return CountingCopy(source, target, 0, 0, callback, context);
 }

@@ -16,3 +16,17 @@ typedef void (*CopyCallback)(CopyProgress* progress, void* context);
 // realRun non-zero copies (1 when the whole file was copied, 0 otherwise); zero only counts:
 // one callback with the space the file will take on the target's drive, result 1.
 int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun);
+
+// A copy thread that one operation keeps for all its copies, one after another, instead of
+// starting a thread for every file.
+struct CopyThread;
+
+// CopyFileThreaded of a source whose size the directory search that found it has just given
+// (searchedSize), which the copy takes instead of searching again. A real copy runs on
+// *copyThread, started here at the first one (*copyThread null before it); a copy that finds
+// that thread busy (one started from a callback of another copy on it) or cannot start it
+// runs on a thread of its own. A null copyThread gives every copy a thread of its own.
+int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
+                  CopyCallback callback, void* context, int realRun);
+// Ends the copy thread (between two copies); null is no thread.
+void EndCopyThread(CopyThread* copyThread);

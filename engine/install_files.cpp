@@ -17,6 +17,7 @@
 
 #include "file_version.h"
 #include "path_access.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "restart.h"
 
@@ -25,6 +26,12 @@ void InitCopyContext(CopyContext* context, InstallSession* session)
     memset(context, 0, sizeof *context);
     context->session = session;
     context->targetAccess = ACCESS_FREE;
+}
+
+void EndCopyContext(CopyContext* context)
+{
+    EndCopyThread(context->copyThread);
+    context->copyThread = nullptr;
 }
 
 // ---- text helpers ----
@@ -115,11 +122,18 @@ static int IsFile(const char* path)
     return attributes != 0xFFFFFFFF && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The long form of a folder for a record, or with the disk's letter case for a shared item,
+// whose SharedDLLs value is named by it.
+static char* LongFolder(char* folder, unsigned* capacity, int shared)
+{
+    return shared ? GetLongPath(folder, capacity) : GetLongPathForComparison(folder, capacity);
+}
+
 // The long form of a path whose last component does not exist yet: the long form of its
 // folder and the name as given, which the new item takes as its long name. A record made
 // before its item exists must read as it will once the item is there, or the session would
 // not know it again. Paths whose long form does not fit stay as given.
-static void LongFormOfNewItem(const char* path, char* out)
+static void LongFormOfNewItem(const char* path, char* out, int shared)
 {
     strcpy(out, path);
     char* last = FindLastSeparator(out);
@@ -128,7 +142,7 @@ static void LongFormOfNewItem(const char* path, char* out)
     size_t nameLength = strlen(name);
     *last = 0;
     unsigned capacity = (unsigned)(MAX_PATH - 1 - nameLength);
-    if (out[0] && !GetLongPath(out, &capacity)) {
+    if (out[0] && !LongFolder(out, &capacity, shared)) {
         strcpy(out, path);
         return;
     }
@@ -193,6 +207,12 @@ static void ReportUncopied(CopyContext* context, const char* source, const char*
     CopyFileThreaded(source, target, ReportProgress, context, 0);
 }
 
+// The same for a source of a search entry, whose size the search gave.
+static void ReportUncopiedEntry(CopyContext* context, const char* source, unsigned size, const char* target)
+{
+    CopyFoundFile(nullptr, source, size, target, ReportProgress, context, 0);
+}
+
 // ---- operations ----
 
 int CombineStatus(int a, int b)
@@ -248,7 +268,7 @@ int CreateFolderPath(CopyContext* context, const char* path, int flags, int allS
                 LogInstalledItem(session, folder, share, 1);
             } else {
                 char recorded[MAX_PATH];
-                LongFormOfNewItem(folder, recorded);
+                LongFormOfNewItem(folder, recorded, share);
                 LogInstalledItem(session, recorded, share, 0);
                 // A folder that cannot be made here makes the items that need it fail later.
                 CreateDirectoryA(folder, nullptr);
@@ -335,7 +355,7 @@ static int PutInPlace(const char* temp, const char* target)
 
 // Copies the source to a temporary file beside the target and puts it in place once the copy
 // is complete; a copy that fails or is cancelled is removed again. 1 when the target was replaced.
-static int ReplaceNow(const char* source, const char* target, TargetedCopy* report)
+static int ReplaceNow(CopyContext* context, const char* source, unsigned size, const char* target, TargetedCopy* report)
 {
     char folder[MAX_PATH];
     size_t folderLength = (size_t)(FindFolderEnd(target, 0) - target);
@@ -343,7 +363,8 @@ static int ReplaceNow(const char* source, const char* target, TargetedCopy* repo
     folder[folderLength] = 0;
     char* temp = MakeTempName(folder, "tmp");
     if (!temp) return 0;
-    int placed = CopyFileThreaded(source, temp, ReportForTarget, report, 1) && PutInPlace(temp, target);
+    int placed = CopyFoundFile(&context->copyThread, source, size, temp, ReportForTarget, report, 1) &&
+                 PutInPlace(temp, target);
     if (!placed) DeleteFileA(temp);
     FreeIfNotNull(temp);
     return placed;
@@ -352,7 +373,8 @@ static int ReplaceNow(const char* source, const char* target, TargetedCopy* repo
 // Replaces an existing file with the source: now, or at the next restart when it is in use.
 // What cannot be done leaves the old file untouched; the bytes count as removed or pending
 // only for what was really done or scheduled.
-static int ReplaceFileEntry(CopyContext* context, const char* source, const char* target, int shared, int* copyFailed)
+static int ReplaceFileEntry(CopyContext* context, const char* source, unsigned sourceSize, const char* target,
+                            int shared, int* copyFailed)
 {
     InstallSession* session = context->session;
     unsigned size = GetFileSizeBySearch(target);
@@ -364,7 +386,7 @@ static int ReplaceFileEntry(CopyContext* context, const char* source, const char
         placed = ScheduleReplace(source, target, ReportForTarget, &report, 1);
         if (placed) context->pendingBytes = size;
     } else {
-        placed = ReplaceNow(source, target, &report);
+        placed = ReplaceNow(context, source, sourceSize, target, &report);
         if (placed) context->deletedBytes = size;
     }
     // Without a copy there was nothing to install: the item fails with a report of its own.
@@ -379,8 +401,8 @@ static int ReplaceFileEntry(CopyContext* context, const char* source, const char
 // Puts the source file in place of the target: a new file, a replacement now or at the next
 // restart, or in a counting run only the report of the space. *copyFailed is set when the
 // item failed after its copy's last report.
-static int CopyFileEntry(CopyContext* context, const char* source, const char* target, const char* longTarget,
-                         int shared, int existed, int* copyFailed)
+static int CopyFileEntry(CopyContext* context, const char* source, unsigned size, const char* target,
+                         const char* longTarget, int shared, int existed, int* copyFailed)
 {
     InstallSession* session = context->session;
     *copyFailed = 0;
@@ -390,14 +412,14 @@ static int CopyFileEntry(CopyContext* context, const char* source, const char* t
     if (!session->real) {
         if (FileExists(target) && !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
             return 0;
-        CopyFileThreaded(source, target, ReportProgress, context, 0);
+        ReportUncopiedEntry(context, source, size, target);
         return 1;
     }
-    if (existed) return ReplaceFileEntry(context, source, target, shared, copyFailed);
+    if (existed) return ReplaceFileEntry(context, source, size, target, shared, copyFailed);
     // Recorded before its data, so that a rollback removes whatever part of it the copy made,
     // even when the process is killed during the copy.
     LogInstalledItem(session, longTarget, shared, 0);
-    if (!CopyFileThreaded(source, target, ReportProgress, context, 1)) *copyFailed = 1;
+    if (!CopyFoundFile(&context->copyThread, source, size, target, ReportProgress, context, 1)) *copyFailed = 1;
     return 1;
 }
 
@@ -417,7 +439,8 @@ static const char* LongTargetFolder(CopyLevel* level)
     if (!level->longKnown) {
         strcpy(level->longTargetFolder, level->targetFolder);
         unsigned capacity = MAX_PATH;
-        if (level->longTargetFolder[0] && !GetLongPath(level->longTargetFolder, &capacity))
+        if (level->longTargetFolder[0] &&
+            !LongFolder(level->longTargetFolder, &capacity, level->flags & INSTALL_SHARED))
             strcpy(level->longTargetFolder, level->targetFolder);
         level->longKnown = 1;
     }
@@ -451,7 +474,7 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     if (Decide(source, target, isFolder, flags, existed, shared) == SKIP) {
         context->targetAccess = ACCESS_FREE;
         context->skipped = 1;
-        ReportUncopied(context, source, target);
+        ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
         // The file left in place gets a reference from this installation too.
         if (shared) LogInstalledItem(session, target, INSTALL_SHARED, 1);
         return result;
@@ -466,13 +489,14 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
         char longTarget[MAX_PATH] = "";
         if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
-                        : CopyFileEntry(context, source, target, longTarget, shared, existed, &copyFailed);
+                        : CopyFileEntry(context, source, entry->nFileSizeLow, target, longTarget, shared, existed,
+                                        &copyFailed);
     }
     if (!isFolder && done && context->cancel) return INSTALL_CANCELLED;
     if (!done) {
         result = CombineStatus(result, INSTALL_CANNOT_WRITE);
         context->targetAccess = ACCESS_DENIED;
-        ReportUncopied(context, source, target);
+        ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
     } else if (copyFailed) {
         // The copy's own last report has already counted the file's space.
         result = CombineStatus(result, INSTALL_CANNOT_WRITE);
@@ -593,6 +617,8 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     if (!destination) return INSTALL_NOT_FOUND;
     CopyContext context;
     InitCopyContext(&context, session);
+    PathFacts facts;
+    StartPathFacts(&facts);
 
     char sourcePath[MAX_PATH];
     char targetPath[MAX_PATH];
@@ -605,6 +631,10 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     } else {
         result = InstallItem(&context, sourcePath, targetPath, flags);
     }
+    // The operation's copy thread and remembered facts end with it, before the report from
+    // which the callback may abandon the installation.
+    EndCopyContext(&context);
+    EndPathFacts(&facts);
     ReportStepComplete(&context);
     return result;
 }

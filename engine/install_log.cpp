@@ -302,6 +302,29 @@ void LowerCaseRecord(char* text)
     if (!keep) LowerCaseText(stretch);
 }
 
+// Whether the quote opens a stretch that LowerCaseRecord leaves in its letter case; also 1 when
+// its scan never meets that quote, so that the letter case is then taken from the disk.
+int OpensKeptStretch(const char* text, const char* quote)
+{
+    if (!*text) return 1;
+    int inside = 0;
+    int escaped = 0;
+    for (const char* p = NextChar(text); *p; p = NextChar(p)) {
+        if (escaped) {
+            escaped = 0;
+            continue;
+        }
+        if (*p == '\\') {
+            escaped = 1;
+            continue;
+        }
+        if (*p != '"') continue;
+        inside = !inside;
+        if (p == quote) return inside && p[-1] == '!';
+    }
+    return 1;
+}
+
 // The record with the path of its first argument in long form, as a new text; null when the
 // record keeps its text: no pair of quotes, a path that does not fit MAX_PATH once unescaped,
 // a path that is already long (or has a missing component), or no memory.
@@ -322,8 +345,11 @@ char* WithLongPath(const char* text)
     if (pathLength >= sizeof path) return nullptr;
     memcpy(path, escaped, pathLength + 1);
 
+    // A path that the record keeps in lower case needs no search for a plain name.
     unsigned capacity = sizeof path;
-    if (!GetLongPath(path, &capacity)) return nullptr;
+    char* longPath = OpensKeptStretch(text, open - 1) ? GetLongPath(path, &capacity)
+                                                      : GetLongPathForComparison(path, &capacity);
+    if (!longPath) return nullptr;
     memcpy(escaped, path, strlen(path) + 1);
     if (!EscapeText(escaped)) return nullptr;   // cannot happen: 2 * 259 bytes fit
 

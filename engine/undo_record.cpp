@@ -38,15 +38,24 @@ SharedCount* FindSharedCount(SharedCount* table, const char* path, unsigned hash
     return nullptr;
 }
 
+// The SharedDLLs value of a path: through the pass's key when there is one (opened here when
+// it is not yet), else through a key of its own.
+unsigned char* ReadSharedValue(const char* path, HKEY* passKey, unsigned* size)
+{
+    if (!passKey) return (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, size);
+    if (!*passKey) *passKey = RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
+    return *passKey ? (unsigned char*)RegReadValue(*passKey, path, nullptr, size) : nullptr;
+}
+
 // The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
 // when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
-SharedCount* LookUpSharedCount(SharedCount** table, const char* path)
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* passKey)
 {
     unsigned hash = RecordHash(path);
     SharedCount* entry = FindSharedCount(*table, path, hash);
     if (entry) return entry;
     unsigned size = 0;
-    unsigned char* value = (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, &size);
+    unsigned char* value = ReadSharedValue(path, passKey, &size);
     unsigned count = 0;
     if (value && size >= 4) memcpy(&count, value, 4);
     FreeIfNotNull(value);
@@ -88,6 +97,13 @@ int IsFolder(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+const DWORD kNoAttributes = 0xFFFFFFFF;
+
+int IsFolderAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // ---- what Windows NT deletes at the restart ----
@@ -195,28 +211,31 @@ int FolderGoesAtRestart(const char* folder)
     return goes;
 }
 
-int ClassifyPath(const char* path, const SharedCount* entry, int undo)
+// attributes: the path's, read just before.
+int ClassifyPath(const char* path, DWORD attributes, const SharedCount* entry, int undo)
 {
-    if (!FileExists(path)) return UNDO_MISSING;
+    if (attributes == kNoAttributes) return UNDO_MISSING;
     // An item that others still count on is kept: neither whether it is in use nor what a
     // folder still holds stands in the way (the upper folders of every log chain are such items).
     if (entry && entry->count > 1) return UNDO_OK;
     int status = UNDO_OK;
-    int writable = TestFileWritable(path);
+    int writable = TestFileWritableWithAttributes(path, attributes);
     if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
     else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
     // Only the undo pass has removed the folder's recorded contents before it comes to the
     // folder. What it still holds stays unless the restart takes all of it: the player's own
     // files, or files in use left in place, keep the folder there.
-    if (status == UNDO_OK && undo && IsFolder(path) && !IsEmptyFolder(path))
+    if (status == UNDO_OK && undo && IsFolderAttributes(attributes) && !IsEmptyFolder(path))
         status = FolderGoesAtRestart(path) ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
     return status;
 }
 
+// Looks at the path again: the callback came in between.
 void RemovePath(const char* path, int status)
 {
-    if (!FileExists(path)) return;
-    int removed = IsFolder(path) ? RemoveDirectoryA(path) : DeleteFileA(path);
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == kNoAttributes) return;
+    int removed = IsFolderAttributes(attributes) ? RemoveDirectoryA(path) : DeleteFileA(path);
     if (!removed && status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
 }
 
@@ -235,7 +254,8 @@ int NormaliseField(const char* field, char* path, int parsed)
     return 1;
 }
 
-void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
+void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
+                HKEY* sharedDlls)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
@@ -244,8 +264,8 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
-    SharedCount* entry = LookUpSharedCount(table, path);
-    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, entry, undo), path, 0 };
+    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
+    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, GetFileAttributesA(path), entry, undo), path, 0 };
     if (callback) {
         callback(&info, undo, context);
         if (info.skip) return;
@@ -314,11 +334,12 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
     free(keyText);
 }
 
-void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
+void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
+                   HKEY* sharedDlls)
 {
     if (!text) return;
     int kind = RecordKind(text);
-    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls);
     else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
         UndoRegistry(text, kind, callback, context, undo);
 }
@@ -327,12 +348,13 @@ void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int u
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 0);
+    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr);
 }
 
-void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
+                      HKEY* sharedDlls)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 1);
+    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls);
 }
 
 int IsEmptyFolder(const char* path)

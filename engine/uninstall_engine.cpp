@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "path_facts.h"
 #include "paths.h"
 
 namespace {
@@ -223,12 +224,13 @@ struct Pass {
     void* context;
     int undo;
     SharedCount* counts;
+    HKEY sharedDlls;
 };
 
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts);
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls);
     log->records = record->next;
     record->next = nullptr;
     FreeRecordList(record);
@@ -297,10 +299,11 @@ void ReplayLogs(const char* paths, UndoCallback callback, void* context, int und
             ReleaseLog(log);
         }
     }
-    Pass pass = { callback, context, undo, nullptr };
+    Pass pass = { callback, context, undo, nullptr, nullptr };
     MergeAndReplay(&logs, &pass);
     while (logs) RemoveLog(&logs, logs);
     FreeSharedCounts(pass.counts);
+    if (pass.sharedDlls) RegCloseKey(pass.sharedDlls);
 }
 
 }  // namespace
@@ -313,20 +316,17 @@ int NormalisePath(const char* path, char* out)
     if (length >= MAX_PATH) return 0;
     memcpy(out, path, length + 1);
     unsigned capacity = MAX_PATH;
-    GetLongPath(out, &capacity);
+    GetLongPathForComparison(out, &capacity);
     LowerCaseText(out);
     return 1;
 }
 
-void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context)
+namespace {
+
+void CollectAndDetect(const char* path, char** logListOut, UndoCallback callback, void* context)
 {
-    if (!paths) return;
-    if (!logListOut) {
-        ReplayLogs(paths, callback, context, 1);
-        return;
-    }
     PathEntry* set = nullptr;
-    CollectLogs(paths, &set);
+    CollectLogs(path, &set);
     char* list = MakeLogPathList(set);
     FreePathSet(set);
     *logListOut = list;
@@ -336,4 +336,18 @@ void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callbac
     const char* start = list;
     for (const char* p = list; *p; p += strlen(p) + 1) start = p;
     ReplayLogs(start, callback, context, 0);
+}
+
+}  // namespace
+
+// One call is one operation: a collection with its detection pass, or an undo pass. What it
+// learns of drives and folders is remembered for that call only.
+void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context)
+{
+    if (!paths) return;
+    PathFacts facts;
+    StartPathFacts(&facts);
+    if (logListOut) CollectAndDetect(paths, logListOut, callback, context);
+    else ReplayLogs(paths, callback, context, 1);
+    EndPathFacts(&facts);
 }

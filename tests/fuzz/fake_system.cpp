@@ -465,6 +465,39 @@ DWORD GetLastError()
     return g_machine.lastError;
 }
 
+void SetLastError(DWORD error)
+{
+    g_machine.lastError = error;
+}
+
+// Thread-local slots: the target runs on one thread, so a slot is one value. Slots are taken
+// while the program's statics are made, so they are plain data that needs no making itself.
+// Reading one clears the last error, as the system's does.
+namespace {
+void* g_slots[4];
+DWORD g_slotsTaken;
+}
+
+DWORD TlsAlloc()
+{
+    if (g_slotsTaken == sizeof g_slots / sizeof g_slots[0]) return 0xFFFFFFFF;
+    return g_slotsTaken++;
+}
+
+void* TlsGetValue(DWORD slot)
+{
+    if (slot >= g_slotsTaken) Finding("thread-local slot", "read before it was taken");
+    g_machine.lastError = 0;
+    return g_slots[slot];
+}
+
+BOOL TlsSetValue(DWORD slot, void* value)
+{
+    if (slot >= g_slotsTaken) Finding("thread-local slot", "set before it was taken");
+    g_slots[slot] = value;
+    return TRUE;
+}
+
 BOOL GetVersionExA(OSVERSIONINFOA* info)
 {
     info->dwPlatformId = g_machine.settings.windowsNT ? 2 : 1;
