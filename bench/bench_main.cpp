@@ -3,8 +3,8 @@
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
 //   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree at least 3)
-// Each tree is also installed with a progress callback that does what setup's does: a
-// synchronous message per report to a bar window of another thread. --breakdown also times the
+// Each tree is also installed with setup's own progress callback, whose every report is a
+// synchronous message to a bar window of another thread. --breakdown also times the
 // engine's per-file steps one by one; the memory lines (peak working set of an installation of
 // 2,000 and of 20,000 files, each in a child process) are left out with --no-memory.
 #include <windows.h>
@@ -55,7 +55,7 @@ Failure g_failures;
 
 // The engine's installation of a tree: a session with a log in the destination, the tree
 // copied with its subfolders, the session closed.
-// With a bar, every progress report goes to it as setup's callback sends it to the copy page.
+// With a bar, every progress report goes through setup's own callback to the bar, as to the copy page.
 double EngineInstall(const std::string& source, const std::string& dest, const std::string& log,
                      BarProgress* bar = nullptr)
 {
@@ -70,11 +70,13 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
     SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
     if (bar) {
+        BeginBarInstall(bar);
         SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)BarProgressCallback);
         SetInstallOption(session, INSTALL_OPT_USERDATA, bar);
     }
     int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
+    if (bar) EndBarInstall(bar);
     double elapsed = Now() - start;
     g_failures.Note(result == INSTALL_OK, "the engine's installation did not succeed");
     return elapsed;

@@ -2,9 +2,10 @@
 // on {progress event, end of the copy} and runs the callback after every wake-up, so the
 // callback always runs on the caller's thread and a slow callback never slows the disk.
 //
-// The copy thread wakes the caller after the first chunk, then at most once every
-// kSignalIntervalMs: every wake-up costs a round trip through the system, and under Wine that
-// costs about as much as a chunk itself. The end of the copy wakes the caller anyway, and the
+// The copy thread wakes the caller after the first chunk, then once every kSignalIntervalMs or
+// every sixteenth of the file, whichever comes first, rather than after every chunk: every
+// wake-up costs a round trip through the system, and under Wine that costs about as much as a
+// chunk itself. The end of the copy wakes the caller anyway, and the
 // caller then reports whatever the last signal did not, so the last progress report still
 // gives every byte written. Pause and cancel are looked at before every chunk as ever; a
 // callback can only set them during a report, and reports come every few milliseconds.
@@ -19,7 +20,10 @@
 namespace {
 
 const DWORD kChunkSize = 65536;
+// A signal is due after this long, or after this part of the file, whichever comes first: the
+// progress of a large file shows in steps however fast the disk is.
 const DWORD kSignalIntervalMs = 10;
+const unsigned kSignalsPerFile = 16;
 
 // The block shared with the copy thread for the duration of one copy.
 struct CopyJob {
@@ -29,6 +33,7 @@ struct CopyJob {
     const char* target;
     HANDLE progressEvent;            // auto-reset: set by the thread when it reports progress
     int totalKnown;                  // the total comes from the caller's directory search
+    int targetNotReadOnly;           // the caller knows the target has no read-only attribute
     unsigned total;                  // source size by directory search
     std::atomic<unsigned> copied;    // bytes written so far; advanced by the thread
     volatile int* mismatch;
@@ -58,10 +63,10 @@ HANDLE OpenSourceForReading(const char* source)
 
 // Creating a file anew empties it. A read-only target that exists loses the attribute so that
 // it can be replaced.
-HANDLE CreateTargetForWriting(const char* target)
+HANDLE CreateTargetForWriting(const char* target, int notReadOnly)
 {
     if (IsEmpty(target)) return INVALID_HANDLE_VALUE;
-    DWORD attributes = GetFileAttributesA(target);
+    DWORD attributes = notReadOnly ? 0xFFFFFFFF : GetFileAttributesA(target);
     if (attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
     return CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -83,6 +88,8 @@ int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
 {
     int signalled = 0;
     DWORD lastSignal = 0;
+    unsigned signalledBytes = 0;
+    unsigned step = job->total / kSignalsPerFile;
     while (job->copied.load() < job->total) {
         if (!WaitWhilePaused(job)) return 0;
         DWORD read = 0;
@@ -94,10 +101,11 @@ int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
         // The last chunk is reported by the caller when it sees the copy end.
         if (copied < job->total) {
             DWORD now = GetTickCount();
-            if (!signalled || now - lastSignal >= kSignalIntervalMs) {
+            if (!signalled || now - lastSignal >= kSignalIntervalMs || copied - signalledBytes >= step) {
                 SetEvent(job->progressEvent);
                 signalled = 1;
                 lastSignal = now;
+                signalledBytes = copied;
             }
         }
     }
@@ -116,7 +124,7 @@ int CopyFiles(CopyJob* job, char* buffer)
 {
     if (!job->totalKnown) job->total = GetFileSizeBySearch(job->source);
     HANDLE source = OpenSourceForReading(job->source);
-    HANDLE target = CreateTargetForWriting(job->target);
+    HANDLE target = CreateTargetForWriting(job->target, job->targetNotReadOnly);
     int result = 0;
     if (source != INVALID_HANDLE_VALUE && !IsEmpty(job->source) && OpenedFileSize(source) != job->total)
         *job->mismatch = 1;
@@ -181,8 +189,9 @@ void ServeProgress(CopyJob& job, HANDLE ended, CopyProgress& progress, CopyCallb
 }
 
 void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const char* target, int totalKnown,
-                unsigned total, HANDLE progressEvent)
+                unsigned total, int targetNotReadOnly, HANDLE progressEvent)
 {
+    job.targetNotReadOnly = targetNotReadOnly;
     ClearProgress(progress, source, target);
     job.pause = &progress.pause;
     job.cancel = &progress.cancel;
@@ -205,13 +214,14 @@ int FinalReport(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCall
 }
 
 // A copy on a thread of its own, which ends with it.
-int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsigned total, CopyCallback callback,
-                    void* context)
+int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsigned total, int targetNotReadOnly,
+                    CopyCallback callback, void* context)
 {
     unsigned cluster = GetClusterSize(target);
     CopyProgress progress;
     CopyJob job;
-    PrepareJob(job, progress, source, target, totalKnown, total, CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    PrepareJob(job, progress, source, target, totalKnown, total, targetNotReadOnly,
+               CreateEventA(nullptr, FALSE, FALSE, nullptr));
 
     DWORD result = 0;
     if (job.progressEvent) {
@@ -304,12 +314,12 @@ CopyThread* StartCopyThread()
 }
 
 int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total, const char* target,
-                     CopyCallback callback, void* context)
+                     int targetNotReadOnly, CopyCallback callback, void* context)
 {
     unsigned cluster = GetClusterSize(target);
     CopyProgress progress;
     CopyJob job;
-    PrepareJob(job, progress, source, target, 1, total, copyThread->progress);
+    PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, copyThread->progress);
     copyThread->busy = 1;
     copyThread->job = &job;
     SetEvent(copyThread->start);
@@ -332,17 +342,17 @@ void EndCopyThread(CopyThread* copyThread)
 }
 
 int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
-                  CopyCallback callback, void* context, int realRun)
+                  int targetNotReadOnly, CopyCallback callback, void* context, int realRun)
 {
     if (!realRun) return CountingCopy(source, target, 1, searchedSize, callback, context);
     if (copyThread && !*copyThread) *copyThread = StartCopyThread();
     if (copyThread && *copyThread && !(*copyThread)->busy)
-        return CopyOnCopyThread(*copyThread, source, searchedSize, target, callback, context);
-    return CopyOnOwnThread(source, target, 1, searchedSize, callback, context);
+        return CopyOnCopyThread(*copyThread, source, searchedSize, target, targetNotReadOnly, callback, context);
+    return CopyOnOwnThread(source, target, 1, searchedSize, targetNotReadOnly, callback, context);
 }
 
 int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
 {
-    if (realRun) return CopyOnOwnThread(source, target, 0, 0, callback, context);
+    if (realRun) return CopyOnOwnThread(source, target, 0, 0, 0, callback, context);
     return CountingCopy(source, target, 0, 0, callback, context);
 }

@@ -26,7 +26,9 @@ struct CopyThread;
 // *copyThread, started here at the first one (*copyThread null before it); a copy that finds
 // that thread busy (one started from a callback of another copy on it) or cannot start it
 // runs on a thread of its own. A null copyThread gives every copy a thread of its own.
+// targetNotReadOnly: the caller has just seen that the target is missing, or made it itself,
+// so no read-only attribute needs clearing.
 int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
-                  CopyCallback callback, void* context, int realRun);
+                  int targetNotReadOnly, CopyCallback callback, void* context, int realRun);
 // Ends the copy thread (between two copies); null is no thread.
 void EndCopyThread(CopyThread* copyThread);

@@ -110,6 +110,18 @@ static int TargetName(const char* namePattern, const char* sourceName, char* out
     return 1;
 }
 
+static const DWORD kNoAttributes = 0xFFFFFFFF;
+
+static int IsFolderAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+static int IsFileAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 static int IsFolder(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
@@ -210,7 +222,7 @@ static void ReportUncopied(CopyContext* context, const char* source, const char*
 // The same for a source of a search entry, whose size the search gave.
 static void ReportUncopiedEntry(CopyContext* context, const char* source, unsigned size, const char* target)
 {
-    CopyFoundFile(nullptr, source, size, target, ReportProgress, context, 0);
+    CopyFoundFile(nullptr, source, size, target, 0, ReportProgress, context, 0);
 }
 
 // ---- operations ----
@@ -363,7 +375,7 @@ static int ReplaceNow(CopyContext* context, const char* source, unsigned size, c
     folder[folderLength] = 0;
     char* temp = MakeTempName(folder, "tmp");
     if (!temp) return 0;
-    int placed = CopyFoundFile(&context->copyThread, source, size, temp, ReportForTarget, report, 1) &&
+    int placed = CopyFoundFile(&context->copyThread, source, size, temp, 1, ReportForTarget, report, 1) &&
                  PutInPlace(temp, target);
     if (!placed) DeleteFileA(temp);
     FreeIfNotNull(temp);
@@ -399,18 +411,19 @@ static int ReplaceFileEntry(CopyContext* context, const char* source, unsigned s
 }
 
 // Puts the source file in place of the target: a new file, a replacement now or at the next
-// restart, or in a counting run only the report of the space. *copyFailed is set when the
-// item failed after its copy's last report.
+// restart, or in a counting run only the report of the space. attributes: the target's, read
+// for this entry. *copyFailed is set when the item failed after its copy's last report.
 static int CopyFileEntry(CopyContext* context, const char* source, unsigned size, const char* target,
-                         const char* longTarget, int shared, int existed, int* copyFailed)
+                         DWORD attributes, const char* longTarget, int shared, int existed, int* copyFailed)
 {
     InstallSession* session = context->session;
     *copyFailed = 0;
     // A folder where a file is to go is never removed: it may hold the user's own files
     // (a saved-games folder of an older version, a folder named as the destination).
-    if (IsFolder(target)) return 0;
+    if (IsFolderAttributes(attributes)) return 0;
     if (!session->real) {
-        if (FileExists(target) && !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
+        if (attributes != kNoAttributes &&
+            !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
             return 0;
         ReportUncopiedEntry(context, source, size, target);
         return 1;
@@ -419,7 +432,10 @@ static int CopyFileEntry(CopyContext* context, const char* source, unsigned size
     // Recorded before its data, so that a rollback removes whatever part of it the copy made,
     // even when the process is killed during the copy.
     LogInstalledItem(session, longTarget, shared, 0);
-    if (!CopyFoundFile(&context->copyThread, source, size, target, ReportProgress, context, 1)) *copyFailed = 1;
+    // The target is known to be missing: no attribute of it to clear.
+    if (!CopyFoundFile(&context->copyThread, source, size, target, attributes == kNoAttributes, ReportProgress,
+                       context, 1))
+        *copyFailed = 1;
     return 1;
 }
 
@@ -432,7 +448,27 @@ struct CopyLevel {
     int flags;
     int longKnown;
     char longTargetFolder[MAX_PATH];
+    // The access test of the target folder's chain, shared by its entries: made at the first
+    // entry, once the folder has been made. Nothing of this level changes the chain.
+    int chainKnown;
+    int chainWhole;    // the folder exists: an entry is tested by itself
+    int chainAccess;   // otherwise the access of every entry (and nothing is there)
 };
+
+// The target's attributes; nothing is below a folder that is missing or is a file.
+static DWORD TargetAttributes(CopyLevel* level, const char* target)
+{
+    if (!level->chainKnown) {
+        level->chainWhole = TestFolderChain(level->targetFolder, &level->chainAccess);
+        level->chainKnown = 1;
+    }
+    return level->chainWhole ? GetFileAttributesA(target) : kNoAttributes;
+}
+
+static int TargetAccess(const CopyLevel* level, const char* target, DWORD attributes)
+{
+    return level->chainWhole ? TestEntryAccess(target, attributes) : level->chainAccess;
+}
 
 static const char* LongTargetFolder(CopyLevel* level)
 {
@@ -469,7 +505,9 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
         return CombineStatus(result, INSTALL_CANNOT_WRITE);
     }
 
-    int existed = isFolder ? IsFolder(target) : IsFile(target);
+    // The target is looked at once: nothing below changes it before its copy.
+    DWORD attributes = TargetAttributes(level, target);
+    int existed = isFolder ? IsFolderAttributes(attributes) : IsFileAttributes(attributes);
     int shared = (flags & INSTALL_SHARED) && !isFolder;
     if (Decide(source, target, isFolder, flags, existed, shared) == SKIP) {
         context->targetAccess = ACCESS_FREE;
@@ -481,7 +519,7 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     }
 
     context->skipped = 0;
-    context->targetAccess = TestPathAccess(target, 0);
+    context->targetAccess = TargetAccess(level, target, attributes);
     int done = 0;
     int copyFailed = 0;
     if (context->targetAccess != ACCESS_DENIED) {
@@ -489,8 +527,8 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
         char longTarget[MAX_PATH] = "";
         if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
-                        : CopyFileEntry(context, source, entry->nFileSizeLow, target, longTarget, shared, existed,
-                                        &copyFailed);
+                        : CopyFileEntry(context, source, entry->nFileSizeLow, target, attributes, longTarget,
+                                        shared, existed, &copyFailed);
     }
     if (!isFolder && done && context->cancel) return INSTALL_CANCELLED;
     if (!done) {
@@ -550,7 +588,7 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
         result = CreateFolderPath(context, targetFolder, flags & ~INSTALL_SHARED, 0);
 
     // Folders of this level are made (and recorded) here, before anything inside them below.
-    CopyLevel level = { sourceFolder, targetFolder, targetName, flags, 0, "" };
+    CopyLevel level = { sourceFolder, targetFolder, targetName, flags, 0, "", 0, 0, 0 };
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(sourcePattern, &entry);
     if (find != INVALID_HANDLE_VALUE) {
