@@ -98,7 +98,7 @@ void PrintLargeFileBreakdown(const std::string& base)
     MakeTree(folder, shape);
     std::string source = folder + "\\file0000.dat", target = folder + "\\copy.dat";
     unsigned size = GetFileSizeBySearch(source.c_str());
-    printf("\nthe copy of one file of 32 MiB (median of 3, in ms):\n");
+    printf("\nthe copy of one file of 32 MiB, and a session (median of 3, in ms):\n");
     struct Way {
         const char* name;
         int kind;
@@ -125,6 +125,27 @@ void PrintLargeFileBreakdown(const std::string& base)
     }
     EndCopyThread(thread);
     EndPathFacts(&facts);
+
+    // What an installation does besides its copies: the session with a new log (its folders
+    // recorded, with references for those that were there) and its closing.
+    std::vector<double> opened, closed;
+    for (int run = 0; run < 3; ++run) {
+        std::string log = folder + "\\dest\\uninstall\\bench.log";
+        double start = NowMicroseconds();
+        InstallSession* session = OpenInstallLog(log.c_str(), nullptr);
+        double middle = NowMicroseconds();
+        CloseInstallLog(session);
+        closed.push_back((NowMicroseconds() - middle) / 1000);
+        opened.push_back((middle - start) / 1000);
+        char* list = nullptr;
+        UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
+        if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
+        free(list);
+    }
+    std::sort(opened.begin(), opened.end());
+    std::sort(closed.begin(), closed.end());
+    printf("  %-52s %9.1f ms\n", "OpenInstallLog of a new log", opened[1]);
+    printf("  %-52s %9.1f ms\n", "CloseInstallLog", closed[1]);
     PlainRemove(folder);
 }
 

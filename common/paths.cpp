@@ -295,20 +295,26 @@ char* GetLongPath(char* path, unsigned* size)
 
     WorkText work = { nullptr, 0, 0, 0 };
     const char* component = first + 1;
-    // Within an operation, the long form of the last component's folder may be known: then
-    // only the last component is looked up. Otherwise every folder found on the way is
+    // Within an operation, the long form of a folder of the path may be known: then only the
+    // components after the deepest known one are looked up. Every folder found on the way is
     // remembered, as long as no "." or ".." came before it.
     PathFacts* facts = CurrentPathFacts();
-    const char* last = FindLastSeparator(path);
-    size_t knownLength = 0;
-    const char* known = last > first ? RecallLongFolder(facts, path, (size_t)(last - path), &knownLength) : nullptr;
     int remember = facts != nullptr;
-    if (known) {
-        Append(work, known, knownLength);
-        component = last + 1;
-    } else {
-        Append(work, path, (size_t)(first - path));
+    const char* known = nullptr;
+    size_t knownLength = 0;
+    if (facts) {
+        // The folders of the path end at its backslashes after the first: the deepest first.
+        const char* ends[MAX_PATH / 2];
+        int count = 0;
+        for (const char* p = FindSeparator(first + 1); p && count < MAX_PATH / 2; p = FindSeparator(p + 1))
+            ends[count++] = p;
+        while (count > 0 && !known) {
+            const char* end = ends[--count];
+            known = RecallLongFolder(facts, path, (size_t)(end - path), &knownLength);
+            if (known) component = end + 1;
+        }
     }
+    Append(work, known ? known : path, known ? knownLength : (size_t)(first - path));
 
     for (;;) {
         const char* next = FindSeparator(component);
@@ -341,8 +347,10 @@ char* GetLongPath(char* path, unsigned* size)
             Append(work, found.cFileName, strlen(found.cFileName));
             if (work.failed) break;
         }
+        size_t written = next ? (size_t)(next - path) : strlen(path);
+        if (remember && (next || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+            RememberLongFolder(facts, path, written, work.text, work.length);
         if (!next) break;
-        if (remember) RememberLongFolder(facts, path, (size_t)(next - path), work.text, work.length);
         component = next + 1;
     }
 

@@ -520,28 +520,43 @@ void UnlockLogAppends(LogFileHandle file)
 
 int AppendRecordToFile(const char* path, int type, const char* text)
 {
-    if (!path || !text) return LOG_CANNOT_OPEN;
+    if (!text) return LOG_CANNOT_OPEN;
+    return AppendRecordsToFile(path, type, &text, 1);
+}
+
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+{
+    if (!path || !texts) return LOG_CANNOT_OPEN;
+    size_t total = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!texts[i]) return LOG_CANNOT_OPEN;
+        total += strlen(texts[i]) + 2;
+    }
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
 
-    size_t count = strlen(text) + 2;
-    char* bytes = (char*)malloc(count);
+    char* bytes = (char*)malloc(total ? total : 1);
     if (!bytes) {
         CloseHandle(file);
         return LOG_NO_MEMORY;
     }
-    bytes[0] = '\r';
-    bytes[1] = '\n';
-    memcpy(bytes + 2, text, count - 2);
+    size_t at = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        size_t length = strlen(texts[i]);
+        bytes[at++] = '\r';
+        bytes[at++] = '\n';
+        memcpy(bytes + at, texts[i], length);
+        at += length;
+    }
 
     int status = LOG_CANNOT_OPEN;
     if (LockLogAppends(file)) {
         DWORD end = GetFileSize(file, nullptr);
         if (end != 0xFFFFFFFF && SeekTo(file, end)) {
-            ScrambleLogBytes(type, bytes, end, (unsigned)count);
+            ScrambleLogBytes(type, bytes, end, (unsigned)total);
             DWORD written = 0;
-            if (WriteFile(file, bytes, (DWORD)count, &written, nullptr) && written == count) status = LOG_OK;
+            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) status = LOG_OK;
         }
         UnlockLogAppends(file);
     }

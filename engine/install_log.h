@@ -81,6 +81,8 @@ int ParseLogBody(const char* body, LogRecord** list);
 // LOG_CANNOT_OPEN when the file cannot be opened for writing (or the lock never comes, or the
 // write fails), LOG_NO_MEMORY, else LOG_OK.
 int AppendRecordToFile(const char* path, int type, const char* text);
+// AppendRecordToFile of several records, oldest first, in one write.
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count);
 // The append lock of a log, for a reader that must not meet an append half written: 1 once
 // held (waiting while another writer holds it), 0 when it never came.
 int LockLogAppends(LogFileHandle file);

@@ -10,6 +10,7 @@
 
 #include "install_files.h"
 #include "path_access.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
 
@@ -184,9 +185,13 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
 
     if (!session->logPath[0]) return session;
 
+    // The opening is one operation: the log's folder chain is looked up once for all its records.
+    PathFacts facts;
+    StartPathFacts(&facts);
     int result = INSTALL_OK;
     if (!FileExists(session->logPath)) result = CreateNewLog(session);
     if (result == INSTALL_OK) result = OpenExistingLog(session);
+    EndPathFacts(&facts);
     if (result != INSTALL_OK) {
         ReleaseSession(session);
         *status = result;
@@ -381,13 +386,14 @@ void FlushLogRecords(InstallSession* session)
     unsigned count = 0;
     for (LogRecord* r = session->records; r; r = r->next) ++count;
     if (!count) return;
-    LogRecord** order = (LogRecord**)malloc(count * sizeof(LogRecord*));
+    // The records gathered before the file was made, oldest first, land in one write.
+    const char** order = (const char**)malloc(count * sizeof(const char*));
     if (order) {
         unsigned i = count;
-        for (LogRecord* r = session->records; r; r = r->next) order[--i] = r;
-        for (i = 0; i < count; ++i) AppendRecordToFile(session->logPath, session->logType, order[i]->text);
+        for (LogRecord* r = session->records; r; r = r->next) order[--i] = r->text;
+        int status = AppendRecordsToFile(session->logPath, session->logType, order, count);
         free(order);
-        return;
+        if (status != LOG_NO_MEMORY) return;
     }
     // No room for the order: walk the list once for every record, oldest first.
     for (unsigned k = count; k > 0; --k) {
