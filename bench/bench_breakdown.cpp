@@ -167,6 +167,21 @@ void PrintBreakdown(const std::string& base, const std::string& source)
     printf("\nwhere the time goes (per call, over %u files of the small tree):\n", (unsigned)files.size());
 
     Time("GetFileAttributesA", files, [](const std::string& p) { GetFileAttributesA(p.c_str()); });
+    std::vector<std::string> lowered;
+    for (const std::string& f : files) {
+        std::string l = f;
+        LowerCaseText(&l[0]);
+        lowered.push_back(l);
+    }
+    Time("GetFileAttributesA of the path in lower case (as recorded)", lowered,
+         [](const std::string& p) { GetFileAttributesA(p.c_str()); });
+    Time("CreateFileA + GetFileSize + CloseHandle (a counting run's open)", files, [](const std::string& p) {
+        HANDLE h = CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            GetFileSize(h, nullptr);
+            CloseHandle(h);
+        }
+    });
     Time("GetFileAttributesA of a path below a missing folder", missing,
          [](const std::string& p) { GetFileAttributesA(p.c_str()); });
     Time("CreateFileA + CloseHandle of the file (reading)", files, [](const std::string& p) {

@@ -230,13 +230,22 @@ int ClassifyPath(const char* path, DWORD attributes, const SharedCount* entry, i
     return status;
 }
 
-// Looks at the path again: the callback came in between.
-void RemovePath(const char* path, int status)
+int RemoveAs(const char* path, DWORD attributes)
 {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes == kNoAttributes) return;
-    int removed = IsFolderAttributes(attributes) ? RemoveDirectoryA(path) : DeleteFileA(path);
-    if (!removed && status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
+    return IsFolderAttributes(attributes) ? RemoveDirectoryA(path) : DeleteFileA(path);
+}
+
+// Removes the path by the kind it had when it was classified (attributes), or else leaves it for
+// the restart. The callback came in between: should the removal fail, the path is looked at
+// again, and what has gone meanwhile, or changed its kind, is taken as it is now.
+void RemovePath(const char* path, DWORD attributes, int status)
+{
+    if (attributes != kNoAttributes && RemoveAs(path, attributes)) return;
+    DWORD now = GetFileAttributesA(path);
+    if (now == kNoAttributes) return;
+    int sameKind = attributes != kNoAttributes && IsFolderAttributes(now) == IsFolderAttributes(attributes);
+    if (!sameKind && RemoveAs(path, now)) return;
+    if (status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
 }
 
 // The normalised path of a record's field. A record that the line parser normalised in this
@@ -265,13 +274,14 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     if (!fits || !path[0]) return;
 
     SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
-    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, GetFileAttributesA(path), entry, undo), path, 0 };
+    DWORD attributes = GetFileAttributesA(path);
+    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, attributes, entry, undo), path, 0 };
     if (callback) {
         callback(&info, undo, context);
         if (info.skip) return;
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
-    if (undo && !kept) RemovePath(path, info.status);
+    if (undo && !kept) RemovePath(path, attributes, info.status);
 }
 
 // ---- registry ----
