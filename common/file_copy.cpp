@@ -237,8 +237,18 @@ int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsi
     return FinalReport(job, progress, cluster, callback, context, result);
 }
 
-int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned size, CopyCallback callback,
-                 void* context)
+int OpensWithOtherSize(const char* source, unsigned size)
+{
+    HANDLE file = OpenSourceForReading(source);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    int changed = OpenedFileSize(file) != size;
+    CloseHandle(file);
+    return changed;
+}
+
+// checked: the source was opened already, and changed tells what that found.
+int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned size, int checked, int changed,
+                 CopyCallback callback, void* context)
 {
     unsigned cluster = GetClusterSize(target);
     if (!callback) return 1;
@@ -246,11 +256,7 @@ int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned
     ClearProgress(progress, source, target);
     if (!IsEmpty(source)) {
         if (!sizeKnown) size = GetFileSizeBySearch(source);
-        HANDLE file = OpenSourceForReading(source);
-        if (file != INVALID_HANDLE_VALUE) {
-            if (OpenedFileSize(file) != size) progress.sizeMismatch = 1;
-            CloseHandle(file);
-        }
+        progress.sizeMismatch = checked ? changed : OpensWithOtherSize(source, size);
         progress.bytesDone = GetSpaceOnDisk(size, cluster);
     }
     progress.final = 1;
@@ -264,11 +270,12 @@ int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned
 
 struct CopyThread {
     HANDLE thread;
-    HANDLE start;      // auto-reset: a job is waiting in job (null: the thread is to end)
-    HANDLE done;       // auto-reset: the job has ended, with its result in result
-    HANDLE progress;   // the progress event of every job
+    HANDLE start;      // auto-reset: work is waiting (none: the thread is to end)
+    HANDLE done;       // auto-reset: the work has ended, with its result in result
+    HANDLE progress;   // the progress event of every copy
     char* buffer;
-    CopyJob* job;
+    int (*work)(CopyThread* copyThread, void* argument);
+    void* argument;
     DWORD result;
     int busy;          // a copy is using the thread (its callbacks included)
 };
@@ -280,11 +287,15 @@ DWORD WINAPI ServingThread(void* parameter)
     CopyThread* copyThread = static_cast<CopyThread*>(parameter);
     for (;;) {
         if (WaitForSingleObject(copyThread->start, INFINITE) != WAIT_OBJECT_0) return 0;
-        CopyJob* job = copyThread->job;
-        if (!job) return 0;
-        copyThread->result = (DWORD)CopyFiles(job, copyThread->buffer);
+        if (!copyThread->work) return 0;
+        copyThread->result = (DWORD)copyThread->work(copyThread, copyThread->argument);
         SetEvent(copyThread->done);
     }
+}
+
+int CopyWork(CopyThread* copyThread, void* job)
+{
+    return CopyFiles(static_cast<CopyJob*>(job), copyThread->buffer);
 }
 
 void ReleaseCopyThread(CopyThread* copyThread)
@@ -321,7 +332,8 @@ int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total,
     CopyJob job;
     PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, copyThread->progress);
     copyThread->busy = 1;
-    copyThread->job = &job;
+    copyThread->work = CopyWork;
+    copyThread->argument = &job;
     SetEvent(copyThread->start);
     ServeProgress(job, copyThread->done, progress, callback, context);
     int result = FinalReport(job, progress, cluster, callback, context, copyThread->result);
@@ -329,12 +341,48 @@ int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total,
     return result;
 }
 
+// The sources a counting run opens, shared between the copy thread and its caller.
+struct SourceChecks {
+    const char* const* sources;
+    const unsigned* sizes;
+    int* changed;
+    unsigned count;
+};
+
+// Every second source from the first: the caller takes the others meanwhile.
+int CheckWork(CopyThread*, void* argument)
+{
+    SourceChecks* checks = static_cast<SourceChecks*>(argument);
+    for (unsigned i = 1; i < checks->count; i += 2)
+        checks->changed[i] = OpensWithOtherSize(checks->sources[i], checks->sizes[i]);
+    return 1;
+}
+
 }  // namespace
+
+void CheckSourceSizes(CopyThread** copyThread, const char* const* sources, const unsigned* sizes, int* changed,
+                      unsigned count)
+{
+    SourceChecks checks = { sources, sizes, changed, count };
+    if (count > 1 && copyThread && !*copyThread) *copyThread = StartCopyThread();
+    CopyThread* helper = count > 1 && copyThread && *copyThread && !(*copyThread)->busy ? *copyThread : nullptr;
+    if (helper) {
+        helper->busy = 1;
+        helper->work = CheckWork;
+        helper->argument = &checks;
+        SetEvent(helper->start);
+    }
+    for (unsigned i = 0; i < count; i += helper ? 2 : 1) changed[i] = OpensWithOtherSize(sources[i], sizes[i]);
+    if (helper) {
+        WaitForSingleObject(helper->done, INFINITE);
+        helper->busy = 0;
+    }
+}
 
 void EndCopyThread(CopyThread* copyThread)
 {
     if (!copyThread) return;
-    copyThread->job = nullptr;
+    copyThread->work = nullptr;
     SetEvent(copyThread->start);
     WaitForSingleObject(copyThread->thread, INFINITE);
     CloseHandle(copyThread->thread);
@@ -344,7 +392,7 @@ void EndCopyThread(CopyThread* copyThread)
 int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
                   int targetNotReadOnly, CopyCallback callback, void* context, int realRun)
 {
-    if (!realRun) return CountingCopy(source, target, 1, searchedSize, callback, context);
+    if (!realRun) return CountingCopy(source, target, 1, searchedSize, 0, 0, callback, context);
     if (copyThread && !*copyThread) *copyThread = StartCopyThread();
     if (copyThread && *copyThread && !(*copyThread)->busy)
         return CopyOnCopyThread(*copyThread, source, searchedSize, target, targetNotReadOnly, callback, context);
@@ -354,5 +402,11 @@ int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searched
 int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun)
 {
     if (realRun) return CopyOnOwnThread(source, target, 0, 0, 0, callback, context);
-    return CountingCopy(source, target, 0, 0, callback, context);
+    return CountingCopy(source, target, 0, 0, 0, 0, callback, context);
+}
+
+int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged, const char* target,
+                     CopyCallback callback, void* context)
+{
+    return CountingCopy(source, target, 1, searchedSize, 1, sizeChanged, callback, context);
 }

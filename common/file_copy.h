@@ -32,3 +32,14 @@ int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searched
                   int targetNotReadOnly, CopyCallback callback, void* context, int realRun);
 // Ends the copy thread (between two copies); null is no thread.
 void EndCopyThread(CopyThread* copyThread);
+
+// The open of every source that a counting run makes, for several sources at once: changed[i]
+// is 1 when source i opens and its size differs from sizes[i] (the directory search's). The
+// copy thread (started here when there is none) opens every second source while the caller
+// opens the others, which under Wine takes little more than half as long.
+void CheckSourceSizes(CopyThread** copyThread, const char* const* sources, const unsigned* sizes, int* changed,
+                      unsigned count);
+// The counting run's report (CopyFoundFile with realRun 0) for a source whose open
+// CheckSourceSizes has made already; sizeChanged is what it found.
+int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged, const char* target,
+                     CopyCallback callback, void* context);

@@ -13,6 +13,7 @@
 // exception leaves no file, search or heap block behind.
 #include "install_files.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "file_version.h"
@@ -219,9 +220,15 @@ static void ReportUncopied(CopyContext* context, const char* source, const char*
     CopyFileThreaded(source, target, ReportProgress, context, 0);
 }
 
-// The same for a source of a search entry, whose size the search gave.
+// The same for a source of a search entry, whose size the search gave (and whose open a
+// counting run may have made already).
 static void ReportUncopiedEntry(CopyContext* context, const char* source, unsigned size, const char* target)
 {
+    if (context->sourceChecked) {
+        context->sourceChecked = 0;
+        CountCheckedFile(source, size, context->sourceChanged, target, ReportProgress, context);
+        return;
+    }
     CopyFoundFile(nullptr, source, size, target, 0, ReportProgress, context, 0);
 }
 
@@ -485,20 +492,26 @@ static const char* LongTargetFolder(CopyLevel* level)
 
 // Copies, skips or fails one search entry. Returns the operation's result with the entry's
 // status combined in, or 9 when the callback stopped the copy.
+// The source and target paths of a search entry, and the target's name; 0 when one does not fit.
+static int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* source, char* target, char* name)
+{
+    // A folder entry always keeps its own name.
+    int named = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    ? JoinPath(name, "", entry->cFileName)
+                    : TargetName(level->targetNamePattern, entry->cFileName, name);
+    return named && JoinPath(source, level->sourceFolder, entry->cFileName) &&
+           JoinPath(target, level->targetFolder, name);
+}
+
 static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
-    const char* sourceFolder = level->sourceFolder;
-    const char* targetFolder = level->targetFolder;
-    const char* targetNamePattern = level->targetNamePattern;
     int flags = level->flags;
     InstallSession* session = context->session;
     int isFolder = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     char source[MAX_PATH];
     char target[MAX_PATH];
     char name[MAX_PATH];
-    // A folder entry always keeps its own name.
-    int named = isFolder ? JoinPath(name, "", entry->cFileName) : TargetName(targetNamePattern, entry->cFileName, name);
-    if (!named || !JoinPath(source, sourceFolder, entry->cFileName) || !JoinPath(target, targetFolder, name)) {
+    if (!EntryPaths(level, entry, source, target, name)) {
         context->skipped = 0;
         context->targetAccess = ACCESS_DENIED;
         ReportUncopied(context, "", "");
@@ -541,6 +554,73 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     }
     if (context->pendingBytes) result = CombineStatus(result, INSTALL_RESTART);
     if (context->deletedBytes) result = CombineStatus(result, INSTALL_REPLACED);
+    return result;
+}
+
+// Installs the entries of a search, from the one it found first; 9 when the callback stopped it.
+static int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    do {
+        if (!IsRealEntryName(entry->cFileName)) continue;
+        result = InstallEntry(context, entry, level, result);
+        if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
+    } while (FindNextFileA(find, entry));
+    return result;
+}
+
+// A counting run takes the entries of a search in batches: the sources of a batch are opened
+// together, half of them on the operation's copy thread, before its entries are counted.
+enum { COUNT_BATCH = 32 };
+
+struct CountBatch {
+    WIN32_FIND_DATAA entries[COUNT_BATCH];
+    char sources[COUNT_BATCH][MAX_PATH];
+    const char* opened[COUNT_BATCH];
+    unsigned sizes[COUNT_BATCH];
+    int changed[COUNT_BATCH];
+    int check[COUNT_BATCH];   // the entry's place among the opened sources, or -1
+};
+
+// Opens the sources of the batch's file entries (those InstallEntry reports with their source).
+static void CheckBatchSources(CopyContext* context, const CopyLevel* level, CountBatch* batch, unsigned count)
+{
+    unsigned checks = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const WIN32_FIND_DATAA* entry = &batch->entries[i];
+        char target[MAX_PATH], name[MAX_PATH];
+        batch->check[i] = -1;
+        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !EntryPaths(level, entry, batch->sources[i], target, name))
+            continue;
+        batch->check[i] = (int)checks;
+        batch->opened[checks] = batch->sources[i];
+        batch->sizes[checks] = entry->nFileSizeLow;
+        ++checks;
+    }
+    CheckSourceSizes(&context->copyThread, batch->opened, batch->sizes, batch->changed, checks);
+}
+
+static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    CountBatch* batch = (CountBatch*)malloc(sizeof(CountBatch));
+    if (!batch) return InstallEntries(context, find, entry, level, result);
+    int more = 1;
+    while (more) {
+        unsigned count = 0;
+        while (more && count < COUNT_BATCH) {
+            if (IsRealEntryName(entry->cFileName)) batch->entries[count++] = *entry;
+            more = FindNextFileA(find, entry);
+        }
+        CheckBatchSources(context, level, batch, count);
+        for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
+            context->sourceChecked = batch->check[i] >= 0;
+            context->sourceChanged = context->sourceChecked ? batch->changed[batch->check[i]] : 0;
+            result = InstallEntry(context, &batch->entries[i], level, result);
+            context->sourceChecked = 0;
+        }
+        if (result == INSTALL_CANCELLED) break;
+    }
+    free(batch);
     return result;
 }
 
@@ -592,15 +672,10 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(sourcePattern, &entry);
     if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!IsRealEntryName(entry.cFileName)) continue;
-            result = InstallEntry(context, &entry, &level, result);
-            if (result == INSTALL_CANCELLED) {
-                FindClose(find);
-                return INSTALL_CANCELLED;
-            }
-        } while (FindNextFileA(find, &entry));
+        result = context->session->real ? InstallEntries(context, find, &entry, &level, result)
+                                        : CountEntries(context, find, &entry, &level, result);
         FindClose(find);
+        if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
     }
 
     if (flags & INSTALL_SUBFOLDERS)

@@ -18,6 +18,8 @@ struct CopyContext {
     int cancel;
     int stepComplete;
     CopyThread* copyThread;   // the copy thread of the operation's real copies, once started
+    int sourceChecked;        // a counting run has opened the current entry's source already,
+    int sourceChanged;        // and found its size changed since the directory search
 };
 
 void InitCopyContext(CopyContext* context, InstallSession* session);

@@ -325,3 +325,55 @@ TEST_CASE("every file's last report adds exactly its space, however its progress
     for (const auto& s : sizes)
         CHECK(testutil::ReadFile(f.dest + "\\" + s.first) == testutil::ReadFile(f.setup + "\\data\\" + s.first));
 }
+
+namespace {
+
+// A sparse file of 4 GiB and some bytes: a directory search reports only its low 32 bits, so its
+// open always finds another size.
+void MakeHugeFile(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    REQUIRE(h != INVALID_HANDLE_VALUE);
+    LONG high = 1;
+    SetFilePointer(h, 10, &high, FILE_BEGIN);
+    REQUIRE(SetEndOfFile(h));
+    CloseHandle(h);
+}
+
+}  // namespace
+
+TEST_CASE("a counting run opens every source, half of them on its copy thread, and sees every changed size")
+{
+    Fixture f("thread_counting_opens", 0);
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"data\\", ""}});
+    // Enough files for several batches, changed ones among them wherever the search lists them.
+    std::vector<std::string> huge;
+    for (int i = 0; i < 80; ++i) {
+        std::string name = "file" + std::to_string(i) + ".bin";
+        if (i % 5 == 2) {
+            MakeHugeFile(f.setup + "\\data\\" + name);
+            huge.push_back(name);
+        } else {
+            testutil::WriteFile(f.setup + "\\data\\" + name, std::string(100 + i, 'c'));
+        }
+    }
+    CHECK(f.Install("data", "", 0) == INSTALL_OK);
+    CHECK_FALSE(testutil::Exists(f.dest));
+    unsigned total = 0;
+    int reported = 0;
+    for (const logread::Report& r : f.recorder.reports) {
+        if (!r.fileDone || r.source.empty()) continue;
+        ++reported;
+        std::string name = r.source.substr(r.source.rfind('\\') + 1);
+        bool changed = false;
+        for (const std::string& h : huge) changed = changed || h == name;
+        CAPTURE(name);
+        CHECK(r.status == (changed ? INSTALL_NO_SOURCE : INSTALL_OK));
+        unsigned size = changed ? 10 : (unsigned)testutil::ReadFile(f.setup + "\\data\\" + name).size();
+        total += logread::Space(size, f.dest);
+    }
+    CHECK(reported == 80);
+    CHECK(f.recorder.StepBytes() == total);
+    testutil::RemoveTree(f.setup);
+}
