@@ -1,14 +1,19 @@
 // Threaded copy of one file. The data moves on a copy thread while the calling thread sleeps
 // on {progress event, end of the copy} and runs the callback after every wake-up, so the
-// callback always runs on the caller's thread and a slow callback never slows the disk.
+// callback always runs on the caller's thread and the disk goes on while it runs.
 //
 // The copy thread wakes the caller after the first chunk, then once every kSignalIntervalMs or
 // every sixteenth of the file, whichever comes first, rather than after every chunk: every
 // wake-up costs a round trip through the system, and under Wine that costs about as much as a
-// chunk itself. The end of the copy wakes the caller anyway, and the
-// caller then reports whatever the last signal did not, so the last progress report still
-// gives every byte written. Pause and cancel are looked at before every chunk as ever; a
-// callback can only set them during a report, and reports come every few milliseconds.
+// chunk itself. The end of the copy wakes the caller anyway, and the caller then reports
+// whatever the last signal did not, so the last progress report still gives every byte
+// written. Pause and cancel are looked at before every chunk as ever.
+//
+// A callback can set them only during a report, so the copy runs ahead of its callback by one
+// signal at most: before it signals again, it waits until the caller has taken the last report.
+// A callback that asks for a pause or a cancel thus stops the copy within that stretch, however
+// fast the disk is and however long the callback takes; a callback quicker than the stretch (as
+// a progress bar's is) never holds it.
 #include "file_copy.h"
 
 #include "paths.h"
@@ -32,6 +37,9 @@ struct CopyJob {
     const char* source;
     const char* target;
     HANDLE progressEvent;            // auto-reset: set by the thread when it reports progress
+    HANDLE takenEvent;               // auto-reset: set by the caller when the thread waits for a report
+    std::atomic<unsigned> taken;     // progress reports the caller has made so far
+    std::atomic<int> waiting;        // the thread waits for the last report to be taken
     int totalKnown;                  // the total comes from the caller's directory search
     int targetNotReadOnly;           // the caller knows the target has no read-only attribute
     unsigned total;                  // source size by directory search
@@ -82,10 +90,23 @@ int WaitWhilePaused(CopyJob* job)
     return *job->cancel == 1 ? 0 : 1;
 }
 
+// Waits until the caller has made the reports of every signal sent so far.
+void WaitForReports(CopyJob* job, unsigned sent)
+{
+    if (!job->takenEvent) return;
+    while (job->taken.load() < sent) {
+        job->waiting.store(1);
+        if (job->taken.load() >= sent) break;
+        WaitForSingleObject(job->takenEvent, INFINITE);
+    }
+    job->waiting.store(0);
+}
+
 // Moves the data chunk by chunk. A read or write that moves nothing, or a write shorter
 // than its read (a full disk), ends the copy: retrying would never reach the total.
 int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
 {
+    unsigned sent = 0;
     int signalled = 0;
     DWORD lastSignal = 0;
     unsigned signalledBytes = 0;
@@ -102,7 +123,9 @@ int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
         if (copied < job->total) {
             DWORD now = GetTickCount();
             if (!signalled || now - lastSignal >= kSignalIntervalMs || copied - signalledBytes >= step) {
+                WaitForReports(job, sent);
                 SetEvent(job->progressEvent);
+                ++sent;
                 signalled = 1;
                 lastSignal = now;
                 signalledBytes = copied;
@@ -183,14 +206,25 @@ void ServeProgress(CopyJob& job, HANDLE ended, CopyProgress& progress, CopyCallb
             progress.pause = 0;
         }
         if (end) break;
+        // The report of a signal is taken: a thread waiting for it goes on.
+        job.taken.fetch_add(1);
+        if (job.waiting.exchange(0) && job.takenEvent) SetEvent(job.takenEvent);
     }
-    // Only the end (or a failed wait) leaves the loop; make sure the copy has ended.
-    if (woke != WAIT_OBJECT_0 + 1) WaitForSingleObject(ended, INFINITE);
+    // Only the end (or a failed wait) leaves the loop; make sure the copy has ended, and that it
+    // waits for no report any longer.
+    if (woke != WAIT_OBJECT_0 + 1) {
+        job.taken.store(0xFFFFFFFF);
+        if (job.takenEvent) SetEvent(job.takenEvent);
+        WaitForSingleObject(ended, INFINITE);
+    }
 }
 
 void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const char* target, int totalKnown,
-                unsigned total, int targetNotReadOnly, HANDLE progressEvent)
+                unsigned total, int targetNotReadOnly, HANDLE progressEvent, HANDLE takenEvent)
 {
+    job.takenEvent = takenEvent;
+    job.taken.store(0);
+    job.waiting.store(0);
     job.targetNotReadOnly = targetNotReadOnly;
     ClearProgress(progress, source, target);
     job.pause = &progress.pause;
@@ -221,10 +255,10 @@ int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsi
     CopyProgress progress;
     CopyJob job;
     PrepareJob(job, progress, source, target, totalKnown, total, targetNotReadOnly,
-               CreateEventA(nullptr, FALSE, FALSE, nullptr));
+               CreateEventA(nullptr, FALSE, FALSE, nullptr), CreateEventA(nullptr, FALSE, FALSE, nullptr));
 
     DWORD result = 0;
-    if (job.progressEvent) {
+    if (job.progressEvent && job.takenEvent) {
         DWORD threadId = 0;
         HANDLE thread = CreateThread(nullptr, 0, SingleCopyThread, &job, 0, &threadId);
         if (thread) {
@@ -232,8 +266,9 @@ int CopyOnOwnThread(const char* source, const char* target, int totalKnown, unsi
             if (!GetExitCodeThread(thread, &result)) result = 0;
             CloseHandle(thread);
         }
-        CloseHandle(job.progressEvent);
     }
+    if (job.progressEvent) CloseHandle(job.progressEvent);
+    if (job.takenEvent) CloseHandle(job.takenEvent);
     return FinalReport(job, progress, cluster, callback, context, result);
 }
 
@@ -273,6 +308,7 @@ struct CopyThread {
     HANDLE start;      // auto-reset: work is waiting (none: the thread is to end)
     HANDLE done;       // auto-reset: the work has ended, with its result in result
     HANDLE progress;   // the progress event of every copy
+    HANDLE taken;      // the event of every copy whose thread waits for a report
     char* buffer;
     int (*work)(CopyThread* copyThread, void* argument);
     void* argument;
@@ -303,6 +339,7 @@ void ReleaseCopyThread(CopyThread* copyThread)
     if (copyThread->start) CloseHandle(copyThread->start);
     if (copyThread->done) CloseHandle(copyThread->done);
     if (copyThread->progress) CloseHandle(copyThread->progress);
+    if (copyThread->taken) CloseHandle(copyThread->taken);
     if (copyThread->buffer) VirtualFree(copyThread->buffer, 0, MEM_RELEASE);
     free(copyThread);
 }
@@ -314,8 +351,9 @@ CopyThread* StartCopyThread()
     copyThread->start = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     copyThread->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     copyThread->progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    copyThread->taken = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     copyThread->buffer = NewBuffer();
-    if (copyThread->start && copyThread->done && copyThread->progress && copyThread->buffer) {
+    if (copyThread->start && copyThread->done && copyThread->progress && copyThread->taken && copyThread->buffer) {
         DWORD threadId = 0;
         copyThread->thread = CreateThread(nullptr, 0, ServingThread, copyThread, 0, &threadId);
         if (copyThread->thread) return copyThread;
@@ -330,7 +368,7 @@ int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total,
     unsigned cluster = GetClusterSize(target);
     CopyProgress progress;
     CopyJob job;
-    PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, copyThread->progress);
+    PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, copyThread->progress, copyThread->taken);
     copyThread->busy = 1;
     copyThread->work = CopyWork;
     copyThread->argument = &job;
