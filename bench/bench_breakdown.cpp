@@ -285,6 +285,28 @@ void PrintBreakdown(const std::string& base, const std::string& source)
             CopyFoundFile(nullptr, p.c_str(), sizes[n], targets[n].c_str(), 0, CountBytes, &counted, 0);
             ++n;
         });
+        // The counting run's opens, 32 at a time, alone and shared with a copy thread.
+        for (int shared = 0; shared < 2; ++shared) {
+            CopyThread* helper = nullptr;
+            std::vector<const char*> batch;
+            std::vector<unsigned> batchSizes;
+            std::vector<int> changed(32);
+            double start = NowMicroseconds();
+            for (size_t i = 0; i < files.size(); ++i) {
+                batch.push_back(files[i].c_str());
+                batchSizes.push_back(sizes[i]);
+                if (batch.size() == 32 || i + 1 == files.size()) {
+                    CheckSourceSizes(shared ? &helper : nullptr, batch.data(), batchSizes.data(), changed.data(),
+                                     (unsigned)batch.size());
+                    batch.clear();
+                    batchSizes.clear();
+                }
+            }
+            double each = (NowMicroseconds() - start) / (double)files.size();
+            EndCopyThread(helper);
+            printf("  %-52s %9.1f us\n", shared ? "CheckSourceSizes, shared with a copy thread" : "CheckSourceSizes, alone",
+                   each);
+        }
         n = 0;
         Time("CopyFoundFile, real copy on a kept thread", files, [&](const std::string& p) {
             CopyFoundFile(&thread, p.c_str(), sizes[n], targets[n].c_str(), 1, nullptr, nullptr, 1);

@@ -9,11 +9,11 @@
 // whatever the last signal did not, so the last progress report still gives every byte
 // written. Pause and cancel are looked at before every chunk as ever.
 //
-// A callback can set them only during a report, so the copy runs ahead of its callback by one
-// signal at most: before it signals again, it waits until the caller has taken the last report.
-// A callback that asks for a pause or a cancel thus stops the copy within that stretch, however
-// fast the disk is and however long the callback takes; a callback quicker than the stretch (as
-// a progress bar's is) never holds it.
+// A callback can set them only during a report. So that what it asks holds however fast the
+// disk is, the copy waits for the report of its first chunk to be made, and later, at a signal
+// that finds the callback of the last one still running, waits for it to return: a callback
+// that asks for a pause or a cancel stops the copy within the stretch between two signals, and
+// one quicker than that stretch (as a progress bar's is) never holds it.
 #include "file_copy.h"
 
 #include "paths.h"
@@ -39,7 +39,8 @@ struct CopyJob {
     HANDLE progressEvent;            // auto-reset: set by the thread when it reports progress
     HANDLE takenEvent;               // auto-reset: set by the caller when the thread waits for a report
     std::atomic<unsigned> taken;     // progress reports the caller has made so far
-    std::atomic<int> waiting;        // the thread waits for the last report to be taken
+    std::atomic<int> reporting;      // the caller is in the callback of a progress report
+    std::atomic<int> waiting;        // the thread waits for a report to be made
     int totalKnown;                  // the total comes from the caller's directory search
     int targetNotReadOnly;           // the caller knows the target has no read-only attribute
     unsigned total;                  // source size by directory search
@@ -90,13 +91,17 @@ int WaitWhilePaused(CopyJob* job)
     return *job->cancel == 1 ? 0 : 1;
 }
 
-// Waits until the caller has made the reports of every signal sent so far.
-void WaitForReports(CopyJob* job, unsigned sent)
+// Waits until the caller has made the report of the first signal (first) or the one it is
+// making now.
+void WaitForReport(CopyJob* job, int first)
 {
     if (!job->takenEvent) return;
-    while (job->taken.load() < sent) {
+    unsigned taken = job->taken.load();
+    if (!first && !job->reporting.load()) return;
+    unsigned wanted = first ? 1 : taken + 1;
+    while (job->taken.load() < wanted) {
         job->waiting.store(1);
-        if (job->taken.load() >= sent) break;
+        if (job->taken.load() >= wanted) break;
         WaitForSingleObject(job->takenEvent, INFINITE);
     }
     job->waiting.store(0);
@@ -106,7 +111,6 @@ void WaitForReports(CopyJob* job, unsigned sent)
 // than its read (a full disk), ends the copy: retrying would never reach the total.
 int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
 {
-    unsigned sent = 0;
     int signalled = 0;
     DWORD lastSignal = 0;
     unsigned signalledBytes = 0;
@@ -123,11 +127,11 @@ int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
         if (copied < job->total) {
             DWORD now = GetTickCount();
             if (!signalled || now - lastSignal >= kSignalIntervalMs || copied - signalledBytes >= step) {
-                WaitForReports(job, sent);
+                if (signalled) WaitForReport(job, 0);
                 SetEvent(job->progressEvent);
-                ++sent;
+                if (!signalled) WaitForReport(job, 1);
                 signalled = 1;
-                lastSignal = now;
+                lastSignal = GetTickCount();
                 signalledBytes = copied;
             }
         }
@@ -202,7 +206,9 @@ void ServeProgress(CopyJob& job, HANDLE ended, CopyProgress& progress, CopyCallb
         if (!end || copied != reported) {
             progress.bytesDone = copied;
             reported = copied;
+            if (!end) job.reporting.store(1);
             if (callback) callback(&progress, context);
+            job.reporting.store(0);
             progress.pause = 0;
         }
         if (end) break;
@@ -224,6 +230,7 @@ void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const 
 {
     job.takenEvent = takenEvent;
     job.taken.store(0);
+    job.reporting.store(0);
     job.waiting.store(0);
     job.targetNotReadOnly = targetNotReadOnly;
     ClearProgress(progress, source, target);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
 #include "restart.h"
@@ -211,21 +212,54 @@ int FolderGoesAtRestart(const char* folder)
     return goes;
 }
 
-// attributes: the path's, read just before.
-int ClassifyPath(const char* path, DWORD attributes, const SharedCount* entry, int undo)
+// Whether two paths differ in the letter case of ASCII letters at most.
+int SameButAsciiCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z') ca = (char)(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = (char)(cb - 'A' + 'a');
+        if (ca != cb) return 0;
+    }
+    return *a == *b;
+}
+
+// The path as the file system writes its folder, for the system calls of an undo pass. The
+// record's path is in lower case, and Wine looks for every name that is not so on disk through
+// its folder's whole listing, for every call; the folder's own form is looked up once per pass,
+// through the remembered facts, and the name is taken as recorded. A folder that cannot be found,
+// or whose form differs in more than the case of ASCII letters, leaves the path as recorded.
+const char* OnDiskPath(const char* path, char* out)
+{
+    if (!CurrentPathFacts()) return path;
+    const char* last = FindLastSeparator(path);
+    if (!last || last == path) return path;
+    size_t folderLength = (size_t)(last - path);
+    char folder[MAX_PATH];
+    memcpy(folder, path, folderLength);
+    folder[folderLength] = 0;
+    unsigned capacity = sizeof folder;
+    if (!GetLongPath(folder, &capacity) || strlen(folder) != folderLength) return path;
+    memcpy(out, folder, folderLength);
+    strcpy(out + folderLength, last);
+    return SameButAsciiCase(out, path) ? out : path;
+}
+
+// attributes: the path's, read just before; onDisk: the path as OnDiskPath gives it.
+int ClassifyPath(const char* path, const char* onDisk, DWORD attributes, const SharedCount* entry, int undo)
 {
     if (attributes == kNoAttributes) return UNDO_MISSING;
     // An item that others still count on is kept: neither whether it is in use nor what a
     // folder still holds stands in the way (the upper folders of every log chain are such items).
     if (entry && entry->count > 1) return UNDO_OK;
     int status = UNDO_OK;
-    int writable = TestFileWritableWithAttributes(path, attributes);
+    int writable = TestFileWritableWithAttributes(onDisk, attributes);
     if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
     else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
     // Only the undo pass has removed the folder's recorded contents before it comes to the
     // folder. What it still holds stays unless the restart takes all of it: the player's own
     // files, or files in use left in place, keep the folder there.
-    if (status == UNDO_OK && undo && IsFolderAttributes(attributes) && !IsEmptyFolder(path))
+    if (status == UNDO_OK && undo && IsFolderAttributes(attributes) && !IsEmptyFolder(onDisk))
         status = FolderGoesAtRestart(path) ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
     return status;
 }
@@ -238,13 +272,14 @@ int RemoveAs(const char* path, DWORD attributes)
 // Removes the path by the kind it had when it was classified (attributes), or else leaves it for
 // the restart. The callback came in between: should the removal fail, the path is looked at
 // again, and what has gone meanwhile, or changed its kind, is taken as it is now.
-void RemovePath(const char* path, DWORD attributes, int status)
+void RemovePath(const char* path, const char* onDisk, DWORD attributes, int status)
 {
-    if (attributes != kNoAttributes && RemoveAs(path, attributes)) return;
-    DWORD now = GetFileAttributesA(path);
+    if (attributes != kNoAttributes && RemoveAs(onDisk, attributes)) return;
+    DWORD now = GetFileAttributesA(onDisk);
     if (now == kNoAttributes) return;
     int sameKind = attributes != kNoAttributes && IsFolderAttributes(now) == IsFolderAttributes(attributes);
-    if (!sameKind && RemoveAs(path, now)) return;
+    if (!sameKind && RemoveAs(onDisk, now)) return;
+    // The restart gets the path as recorded, as ever.
     if (status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
 }
 
@@ -274,14 +309,16 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     if (!fits || !path[0]) return;
 
     SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
-    DWORD attributes = GetFileAttributesA(path);
-    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, attributes, entry, undo), path, 0 };
+    char onDiskBuffer[MAX_PATH];
+    const char* onDisk = OnDiskPath(path, onDiskBuffer);
+    DWORD attributes = GetFileAttributesA(onDisk);
+    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, onDisk, attributes, entry, undo), path, 0 };
     if (callback) {
         callback(&info, undo, context);
         if (info.skip) return;
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
-    if (undo && !kept) RemovePath(path, attributes, info.status);
+    if (undo && !kept) RemovePath(path, onDisk, attributes, info.status);
 }
 
 // ---- registry ----

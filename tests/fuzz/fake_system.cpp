@@ -225,7 +225,10 @@ void CheckReported(const char* what, const std::string& path, bool registry)
     if (!g_machine.reportedValid) Finding(what, "nothing was reported before it");
     if (!g_machine.reportedUndo) Finding(what, "in the detection pass");
     if (g_machine.reportedSkipped) Finding(what, "the callback had vetoed it");
-    if (registry ? !g_machine.reportedRegistry && g_machine.reported != path : g_machine.reported != path) {
+    // The same path, as the file system takes it: a removal may write the letters of its folder
+    // as they are on disk.
+    bool samePath = Lower(g_machine.reported) == Lower(path);
+    if (registry ? !g_machine.reportedRegistry && g_machine.reported != path : !samePath) {
         std::string detail = path + " after the report of " + g_machine.reported;
         Finding(what, detail.c_str());
     }
