@@ -231,15 +231,26 @@ int SameButAsciiCase(const char* a, const char* b)
 // or whose form differs in more than the case of ASCII letters, leaves the path as recorded.
 const char* OnDiskPath(const char* path, char* out)
 {
-    if (!CurrentPathFacts()) return path;
+    PathFacts* facts = CurrentPathFacts();
+    if (!facts) return path;
     const char* last = FindLastSeparator(path);
     if (!last || last == path) return path;
     size_t folderLength = (size_t)(last - path);
+    // A folder met before in this pass is taken as it was found (should this pass have removed
+    // it since, the path fails the same way in either form).
+    size_t knownLength = 0;
+    const char* known = RecallLongFolder(facts, path, folderLength, &knownLength);
     char folder[MAX_PATH];
-    memcpy(folder, path, folderLength);
-    folder[folderLength] = 0;
-    unsigned capacity = sizeof folder;
-    if (!GetLongPath(folder, &capacity) || strlen(folder) != folderLength) return path;
+    if (known) {
+        if (knownLength != folderLength) return path;
+        memcpy(folder, known, folderLength);
+        folder[folderLength] = 0;
+    } else {
+        memcpy(folder, path, folderLength);
+        folder[folderLength] = 0;
+        unsigned capacity = sizeof folder;
+        if (!GetLongPath(folder, &capacity) || strlen(folder) != folderLength) return path;
+    }
     memcpy(out, folder, folderLength);
     strcpy(out + folderLength, last);
     return SameButAsciiCase(out, path) ? out : path;
