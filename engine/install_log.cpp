@@ -125,24 +125,32 @@ int IsBlankLine(const char* position)
     return 1;
 }
 
+// The node holds its normalised text right after itself: one block per record, which a session
+// holds for every record of its log.
 LogRecord* ParseLogLine(const char* position, int* status)
 {
     if (status) *status = LOG_OK;
     if (!position || IsBlankLine(position)) return nullptr;
     size_t length = (size_t)(LineEnd(position) - position);
-    LogRecord* record = (LogRecord*)malloc(sizeof(LogRecord));
     char* text = (char*)malloc(length + 1);
-    if (!record || !text) {
-        free(record);
-        free(text);
+    if (!text) {
         if (status) *status = LOG_NO_MEMORY;
         return nullptr;
     }
     memcpy(text, position, length);
     text[length] = 0;
     NormaliseRecord(&text);
+    size_t normalLength = strlen(text);
+    LogRecord* record = (LogRecord*)malloc(sizeof(LogRecord) + normalLength + 1);
+    if (!record) {
+        free(text);
+        if (status) *status = LOG_NO_MEMORY;
+        return nullptr;
+    }
     record->next = nullptr;
-    record->text = text;
+    record->text = (char*)(record + 1);
+    memcpy(record->text, text, normalLength + 1);
+    free(text);
     return record;
 }
 
@@ -416,8 +424,7 @@ void FreeRecordList(LogRecord* list)
 {
     while (list) {
         LogRecord* next = list->next;
-        free(list->text);
-        free(list);
+        free(list);   // the text is in the node's block
         list = next;
     }
 }

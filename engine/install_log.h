@@ -37,7 +37,7 @@ enum { LOG_ESCAPED_CAPACITY = 520 };
 
 struct LogRecord {
     LogRecord* next;
-    char* text;   // normalised, NUL-terminated, owned by the node
+    char* text;   // normalised, NUL-terminated, in the node's own block (freed with it)
 };
 
 int LogTypeOfSignature(const char* signature);

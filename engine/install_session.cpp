@@ -20,16 +20,34 @@ static const char kDefaultDestFolder[] = "C:\\Program Files\\Test";
 
 // ---- records in memory ----
 
+enum { INDEX_BLOCK_ENTRIES = 255 };
+
+struct IndexBlock {
+    IndexBlock* next;
+    unsigned used;
+    IndexEntry entries[INDEX_BLOCK_ENTRIES];
+};
+
+static IndexEntry* NewIndexEntry(InstallSession* session)
+{
+    IndexBlock* block = session->indexBlocks;
+    if (!block || block->used == INDEX_BLOCK_ENTRIES) {
+        block = (IndexBlock*)malloc(sizeof(IndexBlock));
+        if (!block) return nullptr;
+        block->next = session->indexBlocks;
+        block->used = 0;
+        session->indexBlocks = block;
+    }
+    return &block->entries[block->used++];
+}
+
 static void ReleaseRecords(InstallSession* session)
 {
-    for (int i = 0; i < RECORD_HASH_SIZE; ++i) {
-        IndexEntry* entry = session->index[i];
-        while (entry) {
-            IndexEntry* next = entry->next;
-            free(entry);
-            entry = next;
-        }
-        session->index[i] = nullptr;
+    for (int i = 0; i < RECORD_HASH_SIZE; ++i) session->index[i] = nullptr;
+    while (session->indexBlocks) {
+        IndexBlock* next = session->indexBlocks->next;
+        free(session->indexBlocks);
+        session->indexBlocks = next;
     }
     FreeRecordList(session->records);
     session->records = nullptr;
@@ -46,7 +64,7 @@ static void ReleaseSession(InstallSession* session)
 static int IndexNewRecords(InstallSession* session, LogRecord* oldHead)
 {
     for (LogRecord* record = session->records; record && record != oldHead; record = record->next) {
-        IndexEntry* entry = (IndexEntry*)malloc(sizeof(IndexEntry));
+        IndexEntry* entry = NewIndexEntry(session);
         if (!entry) return INSTALL_NO_MEMORY;
         unsigned chain = RecordHash(record->text) % RECORD_HASH_SIZE;
         entry->record = record;
