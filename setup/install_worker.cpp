@@ -73,17 +73,21 @@ void FreeShortcutNames(char** names)
 // stop the installation; the abort exception does, from any step-complete report.
 void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
 {
+    // The launcher and the remover's table are the same two files for every installation into
+    // this folder (an add-on installed into its game's folder writes them too): each takes a
+    // shared reference on them, so that they stay until the last of these is removed.
     unsigned launcherSize = GetResourceSize(kLauncherType, kLauncherName);
     if (real) {
+        if (FileExists(paths.launcher)) LogInstalledItem(session, paths.launcher, INSTALL_SHARED, 1);
         int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
-        InstallFiles(session, nullptr, paths.launcher, 0);
+        InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED);
         // A launcher cut short by a full disk abandons the installation at the end of the
         // next step, as a file copy cut short does.
         if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
     }
     *total += launcherSize + kLauncherAllowance;
 
-    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", 0);
+    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
     InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
 
     OrderShortcutNames(names);
