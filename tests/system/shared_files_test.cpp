@@ -3,7 +3,8 @@
 // and uninstall\strings.dat, both logs record the folders from Program Files down to the
 // uninstall folder, and each has its own log and group. Whichever is removed first, the
 // other can still be played and removed through its shortcuts, and the files they share
-// stay until the last of them goes.
+// stay until the last of them goes. Installed side by side, each in its own folder, the two
+// share their maker's folder in the same way.
 #include <doctest/doctest.h>
 #include <windows.h>
 
@@ -19,6 +20,9 @@ struct Game {
     Medium medium;
     GamePlaces at;
 };
+
+const char kGamePages[] = "welcome, ereg, destination, copy, finish";
+const char kAddOnPages[] = "welcome, destination, copy, finish";
 
 void Install(const Game& game, const std::string& folder, const char* pages)
 {
@@ -66,8 +70,8 @@ TEST_CASE("an add-on in its game's folder: the files both installed stay until t
     REQUIRE(harbour.at.log != tides.at.log);
     SystemState before = TakeSystemState();
 
-    Install(harbour, "", "welcome, ereg, destination, copy, finish");
-    Install(tides, harbour.at.dest, "welcome, destination, copy, finish");
+    Install(harbour, "", kGamePages);
+    Install(tides, harbour.at.dest, kAddOnPages);
     CheckInstalled(harbour.medium, harbour.at);
     for (const std::string& shared : {harbour.at.launcher, harbour.at.strings}) {
         CAPTURE(shared);
@@ -82,6 +86,36 @@ TEST_CASE("an add-on in its game's folder: the files both installed stay until t
     SUBCASE("the add-on removed first")
     {
         RemoveFirst(tides, harbour);
+        Remove(harbour);
+    }
+    CHECK_FALSE(testutil::Exists(harbour.at.company));
+    CheckAsBefore(before);
+}
+
+TEST_CASE("two games of one maker side by side: the maker's folder stays until the last of them is removed")
+{
+    Game harbour{MediumIn('D'), {}};
+    harbour.at = DefaultPlaces(harbour.medium);
+    Game tides{MediumIn('E'), {}};
+    tides.at = DefaultPlaces(tides.medium);
+    REQUIRE(harbour.at.company == tides.at.company);
+    REQUIRE(harbour.at.dest != tides.at.dest);
+    SystemState before = TakeSystemState();
+
+    Install(harbour, "", kGamePages);
+    Install(tides, "", kAddOnPages);
+    CHECK(SharedCount(harbour.at.company) == 2);
+
+    SUBCASE("Starfall Harbor removed first")
+    {
+        RemoveFirst(harbour, tides);
+        CHECK_FALSE(testutil::Exists(harbour.at.dest));
+        Remove(tides);
+    }
+    SUBCASE("Starfall Tides removed first")
+    {
+        RemoveFirst(tides, harbour);
+        CHECK_FALSE(testutil::Exists(tides.at.dest));
         Remove(harbour);
     }
     CHECK_FALSE(testutil::Exists(harbour.at.company));
