@@ -75,8 +75,10 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
 {
     unsigned launcherSize = GetResourceSize(kLauncherType, kLauncherName);
     if (real) {
-        int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
+        // Recorded before it is written, so that a setup ended meanwhile (killed, or the power
+        // gone) leaves no file its log does not name.
         InstallFiles(session, nullptr, paths.launcher, 0);
+        int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
         // A launcher cut short by a full disk abandons the installation at the end of the
         // next step, as a file copy cut short does.
         if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
