@@ -30,7 +30,9 @@ struct UninstallEntry {
     int iconIndex;
 };
 
-// Writes the entry of the session's installation, recording its key first. Nothing is written
+// Writes the entry of the session's installation, recording its key first (a record that
+// cannot reach the log file stays in the session's memory, as every record does; the worker
+// calls this once per session). Nothing is written
 // or recorded in a counting run, for a session without a log file, or when the Uninstall key
 // cannot be written (a user without the right to it on Windows NT). Installing again into the
 // same destination finds the same key, updates it and records nothing new.

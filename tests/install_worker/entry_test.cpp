@@ -192,6 +192,69 @@ TEST_CASE("the key's name: one per log, another installation's key passed over, 
     CHECK(std::string(name).substr(0, 100) == longName.substr(0, 100));
 }
 
+TEST_CASE("an entry is written only by a real run whose log takes its record, and recorded once however often it is written")
+{
+    std::string root = testutil::FreshDir("entry_direct");
+    std::string dest = root + "\\Game";
+    std::string log = dest + "\\uninstall\\Direct Game.log";
+    std::string launcher = dest + "\\uninstall\\Uninstall.exe";
+    std::string icon = dest + "\\game.exe";
+    UninstallEntry entry = {"Direct Game", "Direct Maker", launcher.c_str(), log.c_str(), dest.c_str(), icon.c_str(), 2};
+    int status = -1;
+
+    // A session without a log file: nothing could ever remove the key.
+    InstallSession* noFile = OpenInstallLog(nullptr, &status);
+    REQUIRE(noFile);
+    CHECK(AddUninstallEntry(noFile, &entry) == ENTRY_NOT_WANTED);
+    CloseInstallLog(noFile);
+    CHECK(ProgramEntriesForLog(log).empty());
+
+    InstallSession* session = OpenInstallLog(log.c_str(), &status);
+    REQUIRE(session);
+    // A counting run.
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)(INT_PTR)0);
+    CHECK(AddUninstallEntry(session, &entry) == ENTRY_NOT_WANTED);
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)(INT_PTR)1);
+    CHECK(ProgramEntriesForLog(log).empty());
+    CHECK(DeleteKeyRecords(log).empty());
+
+    // A log that no longer takes appends: no record, so no key.
+    char logPath[MAX_PATH];
+    strcpy(logPath, session->logPath);
+    snprintf(session->logPath, MAX_PATH, "%s\\gone\\Direct Game.log", root.c_str());
+    CHECK(AddUninstallEntry(session, &entry) == ENTRY_NOT_LOGGED);
+    strcpy(session->logPath, logPath);
+    CHECK(ProgramEntriesForLog(log).empty());
+    CHECK(DeleteKeyRecords(log).empty());
+    CloseInstallLog(session);
+
+    // Written twice by two sessions on the log: one key, one record.
+    for (int i = 0; i < 2; ++i) {
+        CAPTURE(i);
+        session = OpenInstallLog(log.c_str(), &status);
+        REQUIRE(session);
+        CHECK(AddUninstallEntry(session, &entry) == ENTRY_WRITTEN);
+        CHECK(AddUninstallEntry(session, &entry) == ENTRY_WRITTEN);
+        CloseInstallLog(session);
+        std::vector<ProgramEntry> entries = ProgramEntriesForLog(log);
+        REQUIRE(entries.size() == 1);
+        CHECK(entries[0].displayName == "Direct Game");
+        CHECK(entries[0].publisher == "Direct Maker");
+        CHECK(entries[0].displayIcon == icon + ",2");
+        CHECK(entries[0].installLocation == dest);
+        CHECK(entries[0].uninstallString == "\"" + launcher + "\" " + log);
+        CHECK(DeleteKeyRecords(log) == std::vector<std::string>{RecordedKey(entries[0])});
+    }
+    // The uninstall engine takes it away with the rest.
+    char* logs = nullptr;
+    UninstallFromLog(log.c_str(), &logs, nullptr, nullptr);
+    REQUIRE(logs);
+    UninstallFromLog(logs, nullptr, nullptr, nullptr);
+    free(logs);
+    CHECK(ProgramEntriesForLog(log).empty());
+    CHECK_FALSE(testutil::Exists(dest));
+}
+
 TEST_CASE("the log path of an UninstallString")
 {
     struct Case {
