@@ -101,11 +101,16 @@ void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
 // stop the installation; the abort exception does, from any step-complete report.
 void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
 {
+    // The launcher and the remover's table are the same two files for every installation into
+    // this folder (an add-on installed into its game's folder writes them too): each takes a
+    // shared reference on them, so that they stay until the last of these is removed.
     unsigned launcherSize = GetResourceSize(kLauncherType, kLauncherName);
     if (real) {
         // Recorded before it is written, so that a setup ended meanwhile (killed, or the power
-        // gone) leaves no file its log does not name.
-        InstallFiles(session, nullptr, paths.launcher, 0);
+        // gone) leaves no file its log does not name; a launcher that was there takes one more
+        // reference.
+        LogInstalledItem(session, paths.launcher, INSTALL_SHARED, FileExists(paths.launcher));
+        InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED);
         int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
         // A launcher cut short by a full disk abandons the installation at the end of the
         // next step, as a file copy cut short does.
@@ -113,7 +118,7 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
     }
     *total += launcherSize + kLauncherAllowance;
 
-    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", 0);
+    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
     InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
 
     OrderShortcutNames(names);
