@@ -1,0 +1,294 @@
+// The tour: every page of setup and every dialog of the remover, each brought up the way a
+// player meets it, photographed for the packager's guide. The stage is set by the script
+// that runs the tour (scripts/run-demo.sh --tour):
+//   D:  the demo medium with the test builds of GETINFO.dll and dxver.dll (CD-ROM)
+//   E:  the same with many small files more, so that copy and removal last long enough to
+//       be photographed part-way (CD-ROM)
+//   S:  a drive of 2 MB (too small for the game), T: one of 8 MB (room for the game, not
+//       for its swap space), U: one of 4 MB that holds the temporary folder U:\Temp
+//   C:\tour\broken\setup.exe  the medium with a string table that lacks a name
+// The test libraries answer from setup's environment: GI_TEST_DXVER, GI_TEST_CPU_MHZ,
+// GI_TEST_MEMORY, GI_TEST_VIDEO_MEMORY.
+#include "tour.h"
+
+#include <windows.h>
+#include <vector>
+#include "gui_driver.h"
+#include "installed_game.h"
+#include "removal_run.h"
+#include "setup_run.h"
+
+namespace {
+
+const char kMedium[] = "D:\\setup.exe";
+const char kLongMedium[] = "E:\\setup.exe";
+const char kBrokenMedium[] = "C:\\tour\\broken\\setup.exe";
+const char kGameClass[] = "StarfallHarbor";
+
+struct Tour {
+    const GameTables* tables;
+    Shots* shots;
+    const Texts& Setup() const { return tables->setup; }
+};
+
+void Scene(const char* what)
+{
+    Say("");
+    Say("-- %s", what);
+}
+
+// Presses a button of the next page, which must be the one named; with a shot name, the
+// page is photographed first.
+bool Step(SetupRun* run, const char* name, int button, const char* shot = nullptr, Page* shown = nullptr)
+{
+    Page page;
+    if (!ExpectPage(run, name, &page)) return false;
+    Say("%s: \"%s\"", page.name.c_str(), testutil::WindowText(page.window).c_str());
+    if (shot && !ShootWindow(run->shots, shot, page.window)) return false;
+    if (shown) *shown = page;
+    return Press(run, page, button);
+}
+
+// The folder browser: photographed when asked, the folder typed into its edit box, OK.
+bool Browse(SetupRun* run, const char* folder, const char* shot = nullptr)
+{
+    Page browser;
+    if (!ExpectPage(run, "browser", &browser)) return false;
+    if (shot && !ShootWindow(run->shots, shot, browser.window)) return false;
+    Say("typing %s into the folder browser, OK", folder);
+    SetDlgItemTextA(browser.window, BROWSE_EDIT, folder);
+    return Press(run, browser, IDOK);
+}
+
+bool Finish(SetupRun* run)
+{
+    return WaitForSetupEnd(run) || Fail("setup did not end");
+}
+
+// Welcome, Cancel: the quit question (No, then Yes) and the Exit page.
+bool QuitAtWelcome(Tour& tour)
+{
+    Scene("the quit question and the Exit page");
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    if (!StartSetup(&run, kMedium)) return false;
+    Page welcome;
+    if (!ExpectPage(&run, "welcome", &welcome)) return false;
+    if (!ShootScreen(tour.shots, "setup-welcome-screen") || !ShootWindow(tour.shots, "setup-welcome", welcome.window))
+        return false;
+    if (!Press(&run, welcome, SECOND_BUTTON)) return false;
+    if (!Step(&run, "asktoquit", SECOND_BUTTON, "setup-quit")) return false;
+    if (!Step(&run, "welcome", SECOND_BUTTON)) return false;
+    if (!Step(&run, "asktoquit", FIRST_BUTTON)) return false;
+    if (!Step(&run, "exit", FIRST_BUTTON, "setup-exit")) return false;
+    return Finish(&run);
+}
+
+// The warnings a player can meet before the copy: an old DirectX, folders setup cannot use,
+// too little room, too little swap space, and a machine below the requirements.
+bool Warnings(Tour& tour)
+{
+    Scene("the DirectX warning, registration, destination, folder browser, space warnings, requirements");
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    Environment stage = {{"GI_TEST_DXVER", "0"},        {"GI_TEST_CPU_MHZ", "60"},
+                         {"GI_TEST_MEMORY", "8"},       {"GI_TEST_VIDEO_MEMORY", "0"},
+                         {"TMP", "U:\\Temp"},           {"TEMP", "U:\\Temp"}};
+    Say("setup with DirectX 0, a 60 MHz processor, 8 MB of memory, no video memory, temporary folder U:\\Temp");
+    if (!StartSetup(&run, kMedium, stage)) return false;
+    if (!Step(&run, "welcome", FIRST_BUTTON)) return false;
+    if (!Step(&run, "directx", FIRST_BUTTON, "setup-directx")) return false;
+
+    Page ereg;
+    if (!ExpectPage(&run, "ereg", &ereg)) return false;
+    if (!ShootScreen(tour.shots, "setup-registration-screen") ||
+        !ShootWindow(tour.shots, "setup-registration", ereg.window) || !Press(&run, ereg, EREG_LATER))
+        return false;
+
+    if (!Step(&run, "destination", DEST_CHOOSE, "setup-destination")) return false;
+    if (!Browse(&run, "D:\\", "setup-browser")) return false;
+    if (!Step(&run, "badlocation", FIRST_BUTTON, "setup-badlocation")) return false;
+    if (!Browse(&run, "S:\\Starfall Harbor")) return false;
+    if (!Step(&run, "destination", DEST_INSTALL)) return false;
+    if (!Step(&run, "diskspace", FIRST_BUTTON, "setup-diskspace")) return false;
+    if (!Step(&run, "destination", DEST_CHOOSE)) return false;
+    if (!Browse(&run, "T:\\Starfall Harbor")) return false;
+    if (!Step(&run, "destination", DEST_INSTALL, "setup-destination-other")) return false;
+    if (!Step(&run, "gameswap", FIRST_BUTTON, "setup-gameswap")) return false;
+    if (!Step(&run, "tempswap", FIRST_BUTTON, "setup-tempswap")) return false;
+    Page sysreq;
+    if (!ExpectPage(&run, "sysreq", &sysreq)) return false;
+    Say("the system requirements page lists:");
+    std::string problems = testutil::ItemText(sysreq.window, SYSREQ_LIST);
+    for (size_t at = 0; at < problems.size();) {
+        size_t end = problems.find('\n', at);
+        if (end == std::string::npos) end = problems.size();
+        Say("    %s", problems.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    if (!ShootWindow(tour.shots, "setup-sysreq", sysreq.window) || !Press(&run, sysreq, PAGE_BACK)) return false;
+    if (!Step(&run, "destination", PAGE_CANCEL)) return false;
+    if (!Step(&run, "asktoquit", FIRST_BUTTON)) return false;
+    if (!Step(&run, "exit", FIRST_BUTTON)) return false;
+    return Finish(&run);
+}
+
+// An installation with the player's usual answers; with shot names for the copy page, it is
+// held part-way for its picture and the quit question's.
+bool Install(Tour& tour, const char* medium, const char* copyShot = nullptr, const char* questionShot = nullptr,
+             const char* finishShot = nullptr)
+{
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    if (!StartSetup(&run, medium)) return false;
+    if (!Step(&run, "welcome", FIRST_BUTTON)) return false;
+    if (!Step(&run, "ereg", EREG_LATER)) return false;
+    if (!Step(&run, "destination", DEST_INSTALL)) return false;
+    Page copy;
+    if (!ExpectPage(&run, "copy", &copy, 60000)) return false;
+    if (copyShot ? !HoldCopy(&run, copy, copyShot, questionShot ? questionShot : "", false)
+                 : !WaitUntilLeft(copy.window, run.process.dwProcessId, 300000))
+        return false;
+    run.left = copy.window;
+    if (!Step(&run, "finish", FIRST_BUTTON, finishShot)) return false;
+    return Finish(&run);
+}
+
+std::string UninstallEntry(const Tour& tour)
+{
+    InstalledGame game = DefaultInstallation(tour.Setup());
+    const MenuEntry* entry = nullptr;
+    std::vector<MenuEntry> entries = MenuEntries(game);
+    entry = FindEntry(entries, TextOf(tour.Setup(), "szUninstall"));
+    return entry ? game.groupFolder + "\\" + entry->file : "";
+}
+
+// Starts the game from its Play entry and leaves it running; its window, or null.
+HWND StartGame(const Tour& tour, const char* shot = nullptr)
+{
+    InstalledGame game = DefaultInstallation(tour.Setup());
+    std::vector<MenuEntry> entries = MenuEntries(game);
+    const MenuEntry* play = FindEntry(entries, TextOf(tour.Setup(), "szPlay"));
+    if (!play || !OpenAsShell(game.groupFolder + "\\" + play->file)) {
+        Fail("the game could not be started from its Play entry");
+        return nullptr;
+    }
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+        HWND window = FindWindowA(kGameClass, nullptr);
+        if (window && IsWindowVisible(window)) {
+            Say("the game is running (it holds Starfall.exe open)");
+            if (shot && !ShootWindow(tour.shots, shot, window)) return nullptr;
+            return window;
+        }
+    }
+    Fail("the game's window did not appear");
+    return nullptr;
+}
+
+bool CloseGame(HWND window)
+{
+    HANDLE process = ProcessOfWindow(window);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    bool ended = process && WaitForSingleObject(process, 15000) == WAIT_OBJECT_0;
+    if (process) CloseHandle(process);
+    Say("the game has been closed");
+    return ended || Fail("the game did not end");
+}
+
+// A remover message box that the launcher started wrongly leads to; a confirmation that
+// comes first (for the program named by the log) is answered Yes.
+bool RemoverBox(const Tour& tour, const std::string& programName, const char* name, const char* shot)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20))
+        for (const testutil::TopWindow& w : testutil::TopLevelWindows()) {
+            if (!w.visible || w.className != "#32770") continue;
+            std::string seen = RemoverWindowName(tour.tables->remover, programName, w.window);
+            if (seen == "confirm") {
+                Say("the remover asks for confirmation: Yes");
+                testutil::PostClick(w.window, IDYES);
+                Sleep(300);
+            } else if (seen == name) {
+                Say("the remover says: \"%s\"", testutil::ItemText(w.window, testutil::MESSAGE_BOX_TEXT_ID).c_str());
+                if (!ShootWindow(tour.shots, shot, w.window)) return false;
+                testutil::PostClick(w.window, IDOK);
+                return testutil::WaitUntilGone(w.window) || Fail("the message stayed");
+            }
+        }
+    return Fail("the remover's message %s did not come", name);
+}
+
+}  // namespace
+
+bool RunTour(const GameTables& tables, Shots* shots)
+{
+    Tour tour{&tables, shots};
+    if (!QuitAtWelcome(tour) || !Warnings(tour)) return false;
+
+    Scene("a string table without a name setup needs");
+    {
+        SetupRun run;
+        run.setup = &tour.Setup();
+        run.shots = shots;
+        if (!StartSetup(&run, kBrokenMedium)) return false;
+        if (!Step(&run, "messagebox", IDOK, "setup-table-error") || !Finish(&run)) return false;
+    }
+
+    Scene("a long copy held part-way, the Finish page, and its removal");
+    if (!Install(tour, kLongMedium, "setup-copy", "setup-copy-quit", "setup-finish")) return false;
+    RemovalPlan plan;
+    plan.programName = TextOf(tour.Setup(), "szAppName");
+    plan.confirmShot = "remover-confirm";
+    plan.progressShot = "remover-progress";
+    plan.removedShot = "remover-removed";
+    RemovalSeen seen;
+    if (!RunRemoval(tables.remover, UninstallEntry(tour), plan, shots, &seen)) return false;
+    if (!seen.progressShot) return Fail("the remover's progress window could not be photographed");
+
+    Scene("removal while the game runs: the files-in-use question, Skip, what was left");
+    if (!Install(tour, kMedium)) return false;
+    HWND game = StartGame(tour, "game");
+    if (!game) return false;
+    InstalledGame installed = DefaultInstallation(tour.Setup());
+    std::string launcher = installed.destination + "\\uninstall\\Uninstall.exe";
+    PROCESS_INFORMATION started;
+    Say("the launcher started without the log's path");
+    if (!StartProgram(launcher, "", Environment(), &started)) return Fail("%s did not start", launcher.c_str());
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    if (!RemoverBox(tour, "", "usage", "remover-usage")) return false;
+    Say("the launcher started with a log that does not exist");
+    if (!StartProgram(launcher, installed.destination + "\\uninstall\\No Such Game.log", Environment(), &started))
+        return Fail("%s did not start", launcher.c_str());
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    if (!RemoverBox(tour, "No Such Game", "invalidlog", "remover-invalid-log")) return false;
+
+    RemovalPlan skip = plan;
+    skip.confirmShot = skip.progressShot = skip.removedShot = "";
+    skip.restartShot = "remover-in-use";
+    skip.errorsShot = "remover-errors";
+    skip.restartAnswer = RESTART_SKIP;
+    RemovalSeen skipped;
+    if (!RunRemoval(tables.remover, UninstallEntry(tour), skip, shots, &skipped) || !CloseGame(game)) return false;
+    // What Skip left is the player's to delete, as the message says; the next installation
+    // must find no game there, or it would take the files for someone else's and keep them.
+    Say("deleting what Skip left, as a player would");
+    if (!DeleteTree(installed.destination)) return Fail("%s could not be deleted", installed.destination.c_str());
+
+    Scene("removal while the game runs: Uninstall, and the restart offer");
+    if (!Install(tour, kMedium)) return false;
+    game = StartGame(tour);
+    if (!game) return false;
+    RemovalPlan later = skip;
+    later.restartShot = later.errorsShot = "";
+    later.restartNowShot = "remover-restart";
+    later.restartAnswer = RESTART_UNINSTALL;
+    later.restartNowAnswer = RESTARTNOW_LATER;
+    RemovalSeen restart;
+    if (!RunRemoval(tables.remover, UninstallEntry(tour), later, shots, &restart) || !CloseGame(game)) return false;
+    Say("every page and dialog has been photographed");
+    return true;
+}
