@@ -30,6 +30,11 @@ export GI_WINE_ROOT=$build/wine
 # Debian system.
 export LC_ALL=C.UTF-8
 
+# Wine's complaint about the read-only CD's missing volume label is no news here.
+wine() {
+  command wine "$@" 2> >(grep -v '^wine: Read access denied for device' >&2)
+}
+
 step_count=${GI_DEMO_STEP:-0}
 step() {
   step_count=$((step_count + 1))

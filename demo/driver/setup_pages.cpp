@@ -44,7 +44,7 @@ std::string SetupPageName(const Texts& setup, HWND dialog)
     } byText[] = {
         {"szWelcome", "welcome"}, {"szDirectXError", "directx"}, {"szAskToQuit", "asktoquit"},
         {"szExitSetup", "exit"}, {"szFinish", "finish"}, {"szNotEnoughSpace", "diskspace"},
-        {"szBadLocation", "badlocation"},
+        {"szBadLocation", "badlocation"}, {"szInsufficientDiskSpace", "diskfull"}, {"szInternalError", "nolog"},
     };
     for (const auto& t : byText)
         if (text == TextOf(setup, t.name)) return t.page;

@@ -18,7 +18,8 @@ enum {
 extern const char kBrowserTitle[];
 
 // The page a dialog of setup is: "welcome", "directx", "asktoquit", "exit", "finish",
-// "diskspace", "badlocation", "gameswap", "tempswap", "destination", "sysreq", "ereg",
+// "diskspace", "badlocation", "gameswap", "tempswap", "diskfull" (the disk filled during
+// the copy), "nolog" (the install log could not be made), "destination", "sysreq", "ereg",
 // "copy", "browser", "messagebox" (a system message box), or "other".
 std::string SetupPageName(const Texts& setup, HWND dialog);
 

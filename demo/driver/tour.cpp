@@ -24,6 +24,8 @@ const char kMedium[] = "D:\\setup.exe";
 const char kLongMedium[] = "E:\\setup.exe";
 const char kBrokenMedium[] = "C:\\tour\\broken\\setup.exe";
 const char kGameClass[] = "StarfallHarbor";
+// The name and e-mail boxes of the demo's registration program.
+enum { REGISTER_NAME = 101, REGISTER_EMAIL = 102 };
 
 struct Tour {
     const GameTables* tables;
@@ -65,6 +67,29 @@ bool Finish(SetupRun* run)
     return WaitForSetupEnd(run) || Fail("setup did not end");
 }
 
+// Register now: setup waits for the game's registration program, whose form is filled in
+// and photographed, then cancelled (the medium is read-only, the form could not be kept
+// there); setup goes on with the destination page.
+bool RegisterNow(SetupRun* run, const Page& ereg)
+{
+    Say("pressing %s: setup starts register.exe nobg and waits for it", TextOf(*run->setup, "szRegNow").c_str());
+    testutil::PostClick(ereg.window, EREG_NOW);
+    HWND form = nullptr;
+    for (DWORD start = GetTickCount(); !form && GetTickCount() - start < 20000; Sleep(50))
+        for (const testutil::TopWindow& w : testutil::TopLevelWindows())
+            if (w.visible && w.className == "#32770" && w.processId != run->process.dwProcessId &&
+                w.processId != GetCurrentProcessId() && GetDlgItem(w.window, REGISTER_NAME))
+                form = w.window;
+    if (!form) return Fail("the registration program's form did not appear");
+    SetDlgItemTextA(form, REGISTER_NAME, "Ada Lovelace");
+    SetDlgItemTextA(form, REGISTER_EMAIL, "ada@harbour.example");
+    if (!ShootWindow(run->shots, "register-form", form)) return false;
+    Say("the registration form is up; cancelling it");
+    testutil::PostClick(form, IDCANCEL);
+    run->left = ereg.window;
+    return testutil::WaitUntilGone(form) || Fail("the registration form stayed");
+}
+
 // Welcome, Cancel: the quit question (No, then Yes) and the Exit page.
 bool QuitAtWelcome(Tour& tour)
 {
@@ -104,8 +129,9 @@ bool Warnings(Tour& tour)
     Page ereg;
     if (!ExpectPage(&run, "ereg", &ereg)) return false;
     if (!ShootScreen(tour.shots, "setup-registration-screen") ||
-        !ShootWindow(tour.shots, "setup-registration", ereg.window) || !Press(&run, ereg, EREG_LATER))
+        !ShootWindow(tour.shots, "setup-registration", ereg.window))
         return false;
+    if (!RegisterNow(&run, ereg)) return false;
 
     if (!Step(&run, "destination", DEST_CHOOSE, "setup-destination")) return false;
     if (!Browse(&run, "D:\\", "setup-browser")) return false;
@@ -133,6 +159,76 @@ bool Warnings(Tour& tour)
     if (!Step(&run, "asktoquit", FIRST_BUTTON)) return false;
     if (!Step(&run, "exit", FIRST_BUTTON)) return false;
     return Finish(&run);
+}
+
+// A copy that fails: the page goes, setup says why, and the wizard ends on its Exit page.
+bool CopyFails(SetupRun* run, const char* message, const char* shot)
+{
+    // The copy page may be gone before it is seen.
+    Page page;
+    if (!ExpectPage(run, (std::string("copy|") + message).c_str(), &page, 60000)) return false;
+    if (page.name == "copy") {
+        Say("copying");
+        if (!WaitUntilLeft(page.window, run->process.dwProcessId, 120000)) return Fail("the copy did not end");
+        run->left = page.window;
+        if (!ExpectPage(run, message, &page)) return false;
+    }
+    Say("%s: \"%s\"", page.name.c_str(), testutil::ItemText(page.window, PAGE_TEXT).c_str());
+    if (!ShootWindow(run->shots, shot, page.window) || !Press(run, page, FIRST_BUTTON)) return false;
+    return Step(run, "exit", FIRST_BUTTON) && Finish(run);
+}
+
+// The drive fills up while setup copies (another program took the room after the checks):
+// what was copied is removed again and setup says so.
+bool DiskFills(Tour& tour)
+{
+    Scene("a disk that fills up during the copy");
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    // A slow processor keeps the requirements page up: the moment to fill the drive.
+    if (!StartSetup(&run, kMedium, {{"GI_TEST_CPU_MHZ", "60"}})) return false;
+    if (!Step(&run, "welcome", FIRST_BUTTON) || !Step(&run, "ereg", EREG_LATER) ||
+        !Step(&run, "destination", DEST_CHOOSE) || !Browse(&run, "T:\\Starfall Harbor") ||
+        !Step(&run, "destination", DEST_INSTALL) || !Step(&run, "gameswap", FIRST_BUTTON))
+        return false;
+    Page sysreq;
+    if (!ExpectPage(&run, "sysreq", &sysreq)) return false;
+    ULARGE_INTEGER free = {};
+    GetDiskFreeSpaceExA("T:\\", &free, nullptr, nullptr);
+    const char filler[] = "T:\\filler.bin";
+    HANDLE file = CreateFileA(filler, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string block(1 << 20, '\0');
+    DWORD written = 0;
+    for (ULONGLONG left = free.QuadPart - (1 << 20); file != INVALID_HANDLE_VALUE && left >= block.size();
+         left -= block.size())
+        WriteFile(file, block.data(), (DWORD)block.size(), &written, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    Say("another program has taken all but 1 MB of drive T:");
+    if (!Press(&run, sysreq, SYSREQ_IGNORE) || !CopyFails(&run, "diskfull", "setup-disk-full")) return false;
+    DeleteFileA(filler);
+    return true;
+}
+
+// A destination where the uninstall folder cannot be made (a file of that name is there):
+// without a log the game could not be removed, so setup installs nothing.
+bool NoLog(Tour& tour)
+{
+    Scene("a destination where the install log cannot be made");
+    const char folder[] = "C:\\tour\\blocked";
+    CreateDirectoryA("C:\\tour", nullptr);
+    CreateDirectoryA(folder, nullptr);
+    HANDLE file = CreateFileA("C:\\tour\\blocked\\uninstall", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail("C:\\tour\\blocked\\uninstall could not be made");
+    CloseHandle(file);
+    Say("C:\\tour\\blocked holds a file named uninstall");
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    if (!StartSetup(&run, kMedium)) return false;
+    return Step(&run, "welcome", FIRST_BUTTON) && Step(&run, "ereg", EREG_LATER) &&
+           Step(&run, "destination", DEST_CHOOSE) && Browse(&run, folder) &&
+           Step(&run, "destination", DEST_INSTALL) && CopyFails(&run, "nolog", "setup-no-log");
 }
 
 // An installation with the player's usual answers; with shot names for the copy page, it is
@@ -235,6 +331,8 @@ bool RunTour(const GameTables& tables, Shots* shots)
         if (!StartSetup(&run, kBrokenMedium)) return false;
         if (!Step(&run, "messagebox", IDOK, "setup-table-error") || !Finish(&run)) return false;
     }
+
+    if (!DiskFills(tour) || !NoLog(tour)) return false;
 
     Scene("a long copy held part-way, the Finish page, and its removal");
     if (!Install(tour, kLongMedium, "setup-copy", "setup-copy-quit", "setup-finish")) return false;
