@@ -11,6 +11,9 @@
 #   --auto (or GI_DEMO_AUTO=1)  the automatic walk even when a display is there
 #   --tour                      every page and dialog, with staged situations, for the
 #                               packager's guide: the pictures go to docs/screenshots
+# For the test suite's run of the walk: GI_DEMO_RUN names the prefix (default demo),
+# GI_DEMO_SHOTS the screenshot folder, GI_DEMO_MEDIUM_READY=1 takes the medium as the build
+# made it (checked, not made again).
 # Ends with a line "DEMO OK: ..." and exit code 0, or "DEMO FAILED: ..." and exit code 1.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +25,7 @@ case $mode in ""|--auto|--tour|--inside-x) ;; *) echo "usage: run-demo.sh BUILD_
 
 demo=$build/demo
 medium=$demo/medium
-shots=$demo/screenshots
+shots=${GI_DEMO_SHOTS:-$demo/screenshots}
 driver=$demo/demodriver.exe
 export GI_WINE_ROOT=$build/wine
 # The demo's system is English (United States): setup offers the registration there. Wine
@@ -62,7 +65,7 @@ if [ "$mode" = --inside-x ]; then
     wineserver -k >/dev/null 2>&1
     exit 0
   fi
-  state=$demo/run-state.txt
+  state=$WINEPREFIX.state
   step "Installing Starfall Harbor from D:\\setup.exe, page by page, as a player would"
   wine "$driver" install "$(win "$shots")" "$(win "$state")" || fail "the installation stopped (see above)"
   step "What was installed"
@@ -85,17 +88,21 @@ fi
 
 # --- The medium ---------------------------------------------------------------------------------
 [ -x "$build/native/medium" ] && [ -f "$driver" ] || fail "the build is not complete: run scripts/build.sh first"
-step "Making the demo medium $medium from $demo/game"
-"$build/native/medium" build "$medium" --from "$demo/game" --programs "$demo/programs" --iso "$demo/starfall.iso" ||
-  fail "the medium tool refused the demo game"
+if [ "${GI_DEMO_MEDIUM_READY:-}" = 1 ]; then
+  step "Checking the demo medium $medium as the build made it"
+else
+  step "Making the demo medium $medium from $demo/game"
+  "$build/native/medium" build "$medium" --from "$demo/game" --programs "$demo/programs" --iso "$demo/starfall.iso" ||
+    fail "the medium tool refused the demo game"
+fi
 "$build/native/medium" check "$medium" || fail "the finished medium does not pass the check"
 echo "  what it holds (bytes, path):"
 (cd "$medium" && find . -mindepth 1 \( -type d -printf '       folder  %P/\n' \) -o -printf '  %11s  %P\n' | sort -k2)
-echo "  its CD image: $demo/starfall.iso ($(stat -c %s "$demo/starfall.iso") bytes)"
+[ -f "$demo/starfall.iso" ] && echo "  its CD image: $demo/starfall.iso ($(stat -c %s "$demo/starfall.iso") bytes)"
 
 # --- The Wine prefix and its drives -------------------------------------------------------------
 . "$here/cmake/wine-prefix.sh"
-run=demo
+run=${GI_DEMO_RUN:-demo}
 [ "$mode" = --tour ] && run=demo-tour
 step "Preparing a private Windows NT 4.0 system under Wine (prefix $GI_WINE_ROOT/run/$run)"
 gi_prefix nt40 "$run" || fail "the Wine prefix could not be made"
@@ -213,7 +220,7 @@ mkdir -p "$shots"
 echo "  no display to show setup on (or --auto): the demo driver walks through every page under Xvfb"
 GI_DEMO_STEP=$step_count xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" --inside-x job || exit 1
 wineserver -k >/dev/null 2>&1 || true
-rm -rf "$prefix"
+rm -rf "$prefix" "$prefix.state"
 echo
 echo "DEMO OK: Starfall Harbor was installed from the CD-ROM drive, played and removed again;" \
      "$(ls "$shots" | wc -l) screenshots in $shots"
