@@ -103,6 +103,15 @@ bool ShootWindow(Shots* shots, const std::string& name, HWND window)
     return true;
 }
 
+bool ShootArea(Shots* shots, const std::string& name, HWND window, RECT area)
+{
+    LetDraw(window);
+    std::string file = ShotFile(shots, name);
+    if (!SaveScreenArea(file, area)) return Fail("no screenshot %s", file.c_str());
+    Say("screenshot %s", FileName(file).c_str());
+    return true;
+}
+
 bool SaveShot(Shots* shots, const std::string& name, int width, int height, const std::vector<unsigned char>& rgb)
 {
     std::string file = ShotFile(shots, name);

@@ -22,6 +22,8 @@ struct Shots {
 bool ShootWindow(Shots* shots, const std::string& name, HWND window);
 // Saves an image already taken from the screen (RGB rows, top to bottom).
 bool SaveShot(Shots* shots, const std::string& name, int width, int height, const std::vector<unsigned char>& rgb);
+// Saves a rectangle of the screen once the window's process has drawn it.
+bool ShootArea(Shots* shots, const std::string& name, HWND window, RECT area);
 // Saves the whole screen.
 bool ShootScreen(Shots* shots, const std::string& name);
 // Waits until a window's process has drawn it: until it is idle, at most a second.

@@ -109,7 +109,11 @@ bool HoldCopy(SetupRun* run, const Page& page, const std::string& shot, const st
             if (question.name != "asktoquit") return Fail("Cancel on the copy page brought %s", question.name.c_str());
             Say("the copy holds still while setup asks: \"%s\"",
                 testutil::ItemText(question.window, PAGE_TEXT).c_str());
-            if (!questionShot.empty() && !ShootWindow(run->shots, questionShot, question.window)) return false;
+            // The question over the copy page it belongs to.
+            RECT both;
+            RECT pageArea = WindowArea(page.window), questionArea = WindowArea(question.window);
+            UnionRect(&both, &pageArea, &questionArea);
+            if (!questionShot.empty() && !ShootArea(run->shots, questionShot, question.window, both)) return false;
             RECT place = WindowArea(question.window);
             RECT screen = ScreenRect();
             MoveWindowTo(question.window, place.left, screen.bottom - (place.bottom - place.top));
