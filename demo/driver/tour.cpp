@@ -7,6 +7,8 @@
 //   S:  a drive of 2 MB (too small for the game), T: one of 8 MB (room for the game, not
 //       for its swap space), U: one of 4 MB that holds the temporary folder U:\Temp
 //   C:\tour\broken\setup.exe  the medium with a string table that lacks a name
+// The driver itself fills drive T: during a copy and puts a file named uninstall where a
+// destination's uninstall folder would go.
 // The test libraries answer from setup's environment: GI_TEST_DXVER, GI_TEST_CPU_MHZ,
 // GI_TEST_MEMORY, GI_TEST_VIDEO_MEMORY.
 #include "tour.h"
@@ -41,13 +43,12 @@ void Scene(const char* what)
 
 // Presses a button of the next page, which must be the one named; with a shot name, the
 // page is photographed first.
-bool Step(SetupRun* run, const char* name, int button, const char* shot = nullptr, Page* shown = nullptr)
+bool Step(SetupRun* run, const char* name, int button, const char* shot = nullptr)
 {
     Page page;
     if (!ExpectPage(run, name, &page)) return false;
     Say("%s: \"%s\"", page.name.c_str(), testutil::WindowText(page.window).c_str());
     if (shot && !ShootWindow(run->shots, shot, page.window)) return false;
-    if (shown) *shown = page;
     return Press(run, page, button);
 }
 
@@ -256,9 +257,8 @@ bool Install(Tour& tour, const char* medium, const char* copyShot = nullptr, con
 std::string UninstallEntry(const Tour& tour)
 {
     InstalledGame game = DefaultInstallation(tour.Setup());
-    const MenuEntry* entry = nullptr;
     std::vector<MenuEntry> entries = MenuEntries(game);
-    entry = FindEntry(entries, TextOf(tour.Setup(), "szUninstall"));
+    const MenuEntry* entry = FindEntry(entries, TextOf(tour.Setup(), "szUninstall"));
     return entry ? game.groupFolder + "\\" + entry->file : "";
 }
 
@@ -316,41 +316,10 @@ bool RemoverBox(const Tour& tour, const std::string& programName, const char* na
     return Fail("the remover's message %s did not come", name);
 }
 
-}  // namespace
-
-bool RunTour(const GameTables& tables, Shots* shots)
+// The launcher started the wrong way: without the log's path, and with a log that is not
+// there; the remover's messages for each.
+bool LauncherStartedWrongly(const Tour& tour, const std::string& launcher, const std::string& missingLog)
 {
-    Tour tour{&tables, shots};
-    if (!QuitAtWelcome(tour) || !Warnings(tour)) return false;
-
-    Scene("a string table without a name setup needs");
-    {
-        SetupRun run;
-        run.setup = &tour.Setup();
-        run.shots = shots;
-        if (!StartSetup(&run, kBrokenMedium)) return false;
-        if (!Step(&run, "messagebox", IDOK, "setup-table-error") || !Finish(&run)) return false;
-    }
-
-    if (!DiskFills(tour) || !NoLog(tour)) return false;
-
-    Scene("a long copy held part-way, the Finish page, and its removal");
-    if (!Install(tour, kLongMedium, "setup-copy", "setup-copy-quit", "setup-finish")) return false;
-    RemovalPlan plan;
-    plan.programName = TextOf(tour.Setup(), "szAppName");
-    plan.confirmShot = "remover-confirm";
-    plan.progressShot = "remover-progress";
-    plan.removedShot = "remover-removed";
-    RemovalSeen seen;
-    if (!RunRemoval(tables.remover, UninstallEntry(tour), plan, shots, &seen)) return false;
-    if (!seen.progressShot) return Fail("the remover's progress window could not be photographed");
-
-    Scene("removal while the game runs: the files-in-use question, Skip, what was left");
-    if (!Install(tour, kMedium)) return false;
-    HWND game = StartGame(tour, "game");
-    if (!game) return false;
-    InstalledGame installed = DefaultInstallation(tour.Setup());
-    std::string launcher = installed.destination + "\\uninstall\\Uninstall.exe";
     PROCESS_INFORMATION started;
     Say("the launcher started without the log's path");
     if (!StartProgram(launcher, "", Environment(), &started)) return Fail("%s did not start", launcher.c_str());
@@ -358,35 +327,93 @@ bool RunTour(const GameTables& tables, Shots* shots)
     CloseHandle(started.hThread);
     if (!RemoverBox(tour, "", "usage", "remover-usage")) return false;
     Say("the launcher started with a log that does not exist");
-    if (!StartProgram(launcher, installed.destination + "\\uninstall\\No Such Game.log", Environment(), &started))
-        return Fail("%s did not start", launcher.c_str());
+    if (!StartProgram(launcher, missingLog, Environment(), &started)) return Fail("%s did not start", launcher.c_str());
     CloseHandle(started.hProcess);
     CloseHandle(started.hThread);
-    if (!RemoverBox(tour, "No Such Game", "invalidlog", "remover-invalid-log")) return false;
+    std::string name = missingLog.substr(missingLog.find_last_of('\\') + 1);
+    return RemoverBox(tour, name.substr(0, name.find_last_of('.')), "invalidlog", "remover-invalid-log");
+}
 
-    RemovalPlan skip = plan;
-    skip.confirmShot = skip.progressShot = skip.removedShot = "";
+// A removal plan for the game that photographs nothing (each scene names its own shots).
+RemovalPlan PlanWithoutShots(const Tour& tour)
+{
+    RemovalPlan plan;
+    plan.programName = TextOf(tour.Setup(), "szAppName");
+    plan.confirmShot = plan.progressShot = plan.restartShot = plan.errorsShot = plan.restartNowShot =
+        plan.removedShot = "";
+    return plan;
+}
+
+bool TableError(Tour& tour)
+{
+    Scene("a string table without a name setup needs");
+    SetupRun run;
+    run.setup = &tour.Setup();
+    run.shots = tour.shots;
+    return StartSetup(&run, kBrokenMedium) && Step(&run, "messagebox", IDOK, "setup-table-error") && Finish(&run);
+}
+
+// A copy long enough to be held part-way, and a removal long enough for the progress window.
+bool LongCopyAndRemoval(Tour& tour)
+{
+    Scene("a long copy held part-way, the Finish page, and its removal");
+    if (!Install(tour, kLongMedium, "setup-copy", "setup-copy-quit", "setup-finish")) return false;
+    RemovalPlan plan = PlanWithoutShots(tour);
+    plan.confirmShot = "remover-confirm";
+    plan.progressShot = "remover-progress";
+    plan.removedShot = "remover-removed";
+    RemovalSeen seen;
+    if (!RunRemoval(tour.tables->remover, UninstallEntry(tour), plan, tour.shots, &seen)) return false;
+    return seen.progressShot || Fail("the remover's progress window could not be photographed");
+}
+
+// The game runs (its program is in use) while the player removes it and chooses Skip.
+bool RemoveWhilePlayingSkip(Tour& tour)
+{
+    Scene("removal while the game runs: the files-in-use question, Skip, what was left");
+    if (!Install(tour, kMedium)) return false;
+    HWND game = StartGame(tour, "game");
+    if (!game) return false;
+    InstalledGame installed = DefaultInstallation(tour.Setup());
+    if (!LauncherStartedWrongly(tour, installed.destination + "\\uninstall\\Uninstall.exe",
+                                installed.destination + "\\uninstall\\No Such Game.log"))
+        return false;
+    RemovalPlan skip = PlanWithoutShots(tour);
     skip.restartShot = "remover-in-use";
     skip.errorsShot = "remover-errors";
     skip.restartAnswer = RESTART_SKIP;
-    RemovalSeen skipped;
-    if (!RunRemoval(tables.remover, UninstallEntry(tour), skip, shots, &skipped) || !CloseGame(game)) return false;
+    RemovalSeen seen;
+    if (!RunRemoval(tour.tables->remover, UninstallEntry(tour), skip, tour.shots, &seen) || !CloseGame(game))
+        return false;
     // What Skip left is the player's to delete, as the message says; the next installation
     // must find no game there, or it would take the files for someone else's and keep them.
     Say("deleting what Skip left, as a player would");
-    if (!DeleteTree(installed.destination)) return Fail("%s could not be deleted", installed.destination.c_str());
+    return DeleteTree(installed.destination) || Fail("%s could not be deleted", installed.destination.c_str());
+}
 
+// The same with Uninstall: the files in use go at the next restart, which is offered.
+bool RemoveWhilePlayingUninstall(Tour& tour)
+{
     Scene("removal while the game runs: Uninstall, and the restart offer");
     if (!Install(tour, kMedium)) return false;
-    game = StartGame(tour);
+    HWND game = StartGame(tour);
     if (!game) return false;
-    RemovalPlan later = skip;
-    later.restartShot = later.errorsShot = "";
+    RemovalPlan later = PlanWithoutShots(tour);
     later.restartNowShot = "remover-restart";
     later.restartAnswer = RESTART_UNINSTALL;
     later.restartNowAnswer = RESTARTNOW_LATER;
-    RemovalSeen restart;
-    if (!RunRemoval(tables.remover, UninstallEntry(tour), later, shots, &restart) || !CloseGame(game)) return false;
+    RemovalSeen seen;
+    return RunRemoval(tour.tables->remover, UninstallEntry(tour), later, tour.shots, &seen) && CloseGame(game);
+}
+
+}  // namespace
+
+bool RunTour(const GameTables& tables, Shots* shots)
+{
+    Tour tour{&tables, shots};
+    if (!QuitAtWelcome(tour) || !Warnings(tour) || !TableError(tour) || !DiskFills(tour) || !NoLog(tour) ||
+        !LongCopyAndRemoval(tour) || !RemoveWhilePlayingSkip(tour) || !RemoveWhilePlayingUninstall(tour))
+        return false;
     Say("every page and dialog has been photographed");
     return true;
 }
