@@ -2,8 +2,11 @@
 // plain system calls, on a tree of many small files and on a tree of a few large ones, and the
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
-//   gibench [runs] [--breakdown]   (default 5 runs; the large tree runs at least 3 times)
-// --breakdown also times the engine's per-file steps one by one.
+//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree at least 3)
+// Each tree is also installed with a progress callback that does what setup's does: a
+// synchronous message per report to a bar window of another thread. --breakdown also times the
+// engine's per-file steps one by one; the memory lines (peak working set of an installation of
+// 2,000 and of 20,000 files, each in a child process) are left out with --no-memory.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_bar.h"
 #include "bench_breakdown.h"
+#include "bench_memory.h"
 #include "bench_tree.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
@@ -50,7 +55,9 @@ Failure g_failures;
 
 // The engine's installation of a tree: a session with a log in the destination, the tree
 // copied with its subfolders, the session closed.
-double EngineInstall(const std::string& source, const std::string& dest, const std::string& log)
+// With a bar, every progress report goes to it as setup's callback sends it to the copy page.
+double EngineInstall(const std::string& source, const std::string& dest, const std::string& log,
+                     BarProgress* bar = nullptr)
 {
     double start = Now();
     int status = 0;
@@ -62,6 +69,10 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
     SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
+    if (bar) {
+        SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)BarProgressCallback);
+        SetInstallOption(session, INSTALL_OPT_USERDATA, bar);
+    }
     int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
     double elapsed = Now() - start;
@@ -126,9 +137,10 @@ void PrintRuns(const Phase& p)
     printf("\n");
 }
 
-// Installs and removes the tree with the engine and plainly, alternating which goes first.
-void RunTree(const std::string& base, const TreeShape& shape, int runs, double installTarget, Phase* install,
-             Phase* uninstall, Phase* count)
+// Installs and removes the tree with the engine, with the engine reporting to a bar window,
+// and plainly, rotating which goes first.
+void RunTree(const std::string& base, const TreeShape& shape, int runs, double installTarget,
+             double uninstallTarget, Phase* install, Phase* installBar, Phase* uninstall, Phase* count)
 {
     std::string source = base + "\\src_" + shape.name;
     std::string dest = base + "\\dest_" + shape.name;
@@ -139,33 +151,46 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
     fflush(stdout);
     install->name = std::string("install ") + shape.name;
     install->target = installTarget;
+    installBar->name = std::string("install ") + shape.name + " (bar)";
+    installBar->target = installTarget;
     uninstall->name = std::string("uninstall ") + shape.name;
-    uninstall->target = 1.5;
+    uninstall->target = uninstallTarget;
     if (count) {
         count->name = std::string("counting run ") + shape.name;
-        count->target = 1.5;
+        count->target = 40;
     }
     PlainRemove(dest);
+    unsigned long long total = 0;
+    EngineCount(source, dest, &total);
+    BarWindow* window = OpenBarWindow();
+    g_failures.Note(window != nullptr, "the bar window could not be opened");
 
     for (int run = 0; run < runs; ++run) {
-        for (int turn = 0; turn < 2; ++turn) {
-            bool engine = (run + turn) % 2 == 0;
-            if (engine) {
-                install->engine.push_back(EngineInstall(source, dest, log));
+        for (int turn = 0; turn < 3; ++turn) {
+            int variant = (run + turn) % 3;   // 0 engine, 1 engine with the bar, 2 plain
+            if (variant == 1 && !window) continue;
+            if (variant < 2) {
+                BarProgress bar = {window, (unsigned)total, 0, 0};
+                Phase* phase = variant == 0 ? install : installBar;
+                phase->engine.push_back(EngineInstall(source, dest, log, variant == 1 ? &bar : nullptr));
                 TreeTotals copied = WalkTree(dest);
                 g_failures.Note(copied.files == made.files + 1, "the engine's installation is incomplete");
-                uninstall->engine.push_back(EngineUninstall(log));
+                if (variant == 1) g_failures.Note(bar.repaints > 0, "the bar was never repainted");
+                double uninstalled = EngineUninstall(log);
+                if (variant == 0) uninstall->engine.push_back(uninstalled);
                 g_failures.Note(!PathExists(dest), "the engine's removal left the destination");
             } else {
                 double start = Now();
                 g_failures.Note(PlainCopy(source, dest), "the plain copy failed");
-                install->plain.push_back(Now() - start);
+                double copied = Now() - start;
+                install->plain.push_back(copied);
+                installBar->plain.push_back(copied);
                 start = Now();
                 g_failures.Note(PlainRemove(dest), "the plain removal failed");
                 uninstall->plain.push_back(Now() - start);
             }
-            if (count) {
-                if (engine) {
+            if (count && variant != 1) {
+                if (variant == 0) {
                     unsigned long long bytes = 0;
                     count->engine.push_back(EngineCount(source, dest, &bytes));
                     g_failures.Note(bytes >= made.bytes, "the counting run counted less than the tree holds");
@@ -178,6 +203,7 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
             }
         }
     }
+    CloseBarWindow(window);
     PlainRemove(source);
 }
 
@@ -197,17 +223,26 @@ std::string SystemName()
 int main(int argc, char** argv)
 {
     int runs = 5;
-    bool breakdown = false;
+    bool breakdown = false, memory = true;
+    unsigned memoryChild = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--breakdown") == 0) breakdown = true;
+        else if (strcmp(argv[i], "--no-memory") == 0) memory = false;
+        else if (strcmp(argv[i], "--memory-child") == 0 && i + 1 < argc) memoryChild = (unsigned)atoi(argv[++i]);
         else runs = atoi(argv[i]);
     }
     if (runs < 1) runs = 1;
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string base = std::string(temp) + "gibench";
+    std::string base = std::string(temp) + (memoryChild ? "gibench_memory" : "gibench");
     PlainRemove(base);
     CreateDirectoryA(base.c_str(), nullptr);
+    if (memoryChild) {
+        int code = RunMemoryChild(base, memoryChild);
+        PlainRemove(base);
+        fflush(stdout);
+        return code;
+    }
 
     printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
            runs < 3 ? 3 : runs);
@@ -220,16 +255,23 @@ int main(int argc, char** argv)
         PlainRemove(source);
         printf("\n");
     }
-    Phase installSmall, uninstallSmall, countSmall, installLarge, uninstallLarge;
-    RunTree(base, small, runs, 1.5, &installSmall, &uninstallSmall, &countSmall);
-    RunTree(base, large, runs < 3 ? 3 : runs, 1.2, &installLarge, &uninstallLarge, nullptr);
+    Phase installSmall, installSmallBar, uninstallSmall, countSmall, installLarge, installLargeBar, uninstallLarge;
+    RunTree(base, small, runs, 2.0, 2.5, &installSmall, &installSmallBar, &uninstallSmall, &countSmall);
+    RunTree(base, large, runs < 3 ? 3 : runs, 1.3, 1.3, &installLarge, &installLargeBar, &uninstallLarge, nullptr);
     PlainRemove(base);
 
     printf("\n%-22s %10s %10s %7s   %s\n", "phase", "engine", "plain", "ratio", "target");
-    const Phase* phases[] = {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall};
+    const Phase* phases[] = {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall,
+                             &installSmallBar, &installLargeBar};
     for (const Phase* p : phases) PrintPhase(*p);
     printf("\nevery run, in ms:\n");
     for (const Phase* p : phases) PrintRuns(*p);
+    if (memory) {
+        printf("\n");
+        char program[MAX_PATH];
+        GetModuleFileNameA(nullptr, program, sizeof program);
+        PrintMemory(program);
+    }
     if (g_failures.count) printf("\n%d run(s) did not do their work; see above\n", g_failures.count);
     fflush(stdout);
     return g_failures.count ? 1 : 0;

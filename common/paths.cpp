@@ -9,11 +9,19 @@
 
 // ---- multi-byte stepping ----
 
+// The trail bytes of the system's double-byte code pages all lie from 0x40 up (0x7F and 0xFF
+// never are one). A lead byte before any other byte (a NUL, a line end, a quote, a colon) is a
+// stray byte of its own: taking that byte along would hide it from every scanner.
+static int IsTrailByte(char c)
+{
+    BYTE b = (BYTE)c;
+    return b >= 0x40 && b != 0x7F && b != 0xFF;
+}
+
 const char* NextChar(const char* p)
 {
     if (!p || !*p) return p;
-    // A lead byte right before the NUL is stray: step to the NUL, not past it.
-    if (IsDBCSLeadByte((BYTE)*p) && p[1]) return p + 2;
+    if (IsDBCSLeadByte((BYTE)*p) && IsTrailByte(p[1])) return p + 2;
     return p + 1;
 }
 
@@ -39,23 +47,40 @@ static const char* FindSeparator(const char* p)
     return nullptr;
 }
 
+// A lead and a trail byte that stand for a character of the code page: they convert to one
+// UTF-16 unit and back to the same two bytes. A pair the code page leaves unassigned comes
+// back as the default character instead.
+static int IsCharacterPair(const char* pair)
+{
+    WCHAR wide[2];
+    if (MultiByteToWideChar(CP_ACP, 0, pair, 2, wide, 2) != 1) return 0;
+    char back[4];
+    BOOL usedDefault = FALSE;
+    int length = WideCharToMultiByte(CP_ACP, 0, wide, 1, back, sizeof back, nullptr, &usedDefault);
+    return length == 2 && !usedDefault && back[0] == pair[0] && back[1] == pair[1];
+}
+
+// Lowers the double-byte character at p through the system. The system turns a pair that is
+// no character into its default character, so a pair is changed only when it is a character
+// and its lowered form is one too: the text never gains a character it did not hold, and its
+// length never changes.
+static void LowerCasePair(char* p)
+{
+    char pair[3] = { p[0], p[1], 0 };
+    if (!IsCharacterPair(pair)) return;
+    CharLowerBuffA(pair, 2);
+    if (!IsDBCSLeadByte((BYTE)pair[0]) || !IsTrailByte(pair[1]) || !IsCharacterPair(pair)) return;
+    p[0] = pair[0];
+    p[1] = pair[1];
+}
+
 void LowerCaseText(char* text)
 {
     if (!text) return;
     for (char* p = text; *p; p = NextChar(p)) {
         BYTE c = (BYTE)*p;
-        if (c >= 'A' && c <= 'Z') {
-            *p = (char)(c - 'A' + 'a');
-        } else if (IsDBCSLeadByte(c) && p[1]) {
-            // Lower the whole character through the system; keep the result only when it
-            // is again one double-byte character, so the text's length never changes.
-            char pair[3] = { p[0], p[1], 0 };
-            CharLowerBuffA(pair, 2);
-            if (IsDBCSLeadByte((BYTE)pair[0]) && pair[1]) {
-                p[0] = pair[0];
-                p[1] = pair[1];
-            }
-        }
+        if (c >= 'A' && c <= 'Z') *p = (char)(c - 'A' + 'a');
+        else if (IsDBCSLeadByte(c) && IsTrailByte(p[1])) LowerCasePair(p);
     }
 }
 
@@ -238,9 +263,21 @@ void Truncate(WorkText& work, size_t length)
 
 }  // namespace
 
+// A "*" or "?" anywhere in the path: the directory search would take it as a pattern and
+// report whatever it matches.
+static int HasWildcard(const char* path)
+{
+    for (const char* p = path; *p; p = NextChar(p))
+        if (*p == '*' || *p == '?') return 1;
+    return 0;
+}
+
 char* GetLongPath(char* path, unsigned* size)
 {
     if (!path) return nullptr;
+    // A path with a wildcard names no one file: it stays as written, so it never turns into
+    // the name of some file that the pattern happens to match.
+    if (HasWildcard(path)) return path;
     const char* first = FindSeparator(path);
     if (!first) return path;
 

@@ -36,11 +36,12 @@ char* GetLongPath(char* path, unsigned* size);
 int TestFileWritable(const char* path);
 
 // Multi-byte helpers shared by every scanner of paths and log texts.
-// The next character after p (a lead byte takes its trail byte along; never steps past a NUL).
+// The next character after p: a lead byte takes its trail byte along when the next byte can be
+// one (0x40 and above); before a NUL, a line end or any other byte it stands alone.
 const char* NextChar(const char* p);
 char* NextChar(char* p);
 // The last backslash of the text, or null.
 char* FindLastSeparator(const char* text);
 // Lower-cases a text in place: ASCII A-Z and, for a double-byte character, the system's
-// mapping of the whole character.
+// mapping of the whole character (a pair that stands for no character stays as it is).
 void LowerCaseText(char* text);

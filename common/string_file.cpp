@@ -72,7 +72,97 @@ char** RebaseTable(char** table, unsigned count, const char* from, char* to)
     return copy;
 }
 
+// ---- the line rules, shared by the members and SplitStringTable ----
+
+char* LineAfter(char* position)
+{
+    char* lineFeed = strchr(position, '\n');
+    return lineFeed ? lineFeed + 1 : nullptr;
+}
+
+int IsNameLine(const char* line)
+{
+    return line[0] == '#' && line[1] == '#';
+}
+
+int IsCommentLine(const char* line)
+{
+    return line[0] == '/' && line[1] == '/';
+}
+
+void CutName(char* name)
+{
+    if (!name) return;
+    while (IsNameChar(*name)) ++name;
+    *name = 0;
+}
+
+void CutValue(char* value)
+{
+    if (!value) return;
+    if (IsNameLine(value) || IsCommentLine(value)) {
+        *value = 0;
+        return;
+    }
+    for (char* line = LineAfter(value); line; line = LineAfter(line)) {
+        if (IsNameLine(line) || IsCommentLine(line)) {
+            // Drop the line end before the next name or comment line: "\n", or "\r\n".
+            line[-1] = 0;
+            if (line - 1 > value && line[-2] == '\r') line[-2] = 0;
+            return;
+        }
+    }
+}
+
+// The debug display of one entry; it borrows the error text, and is no error.
+void ShowEntry(const char* name, const char* value, void* errorText)
+{
+    FormatError(static_cast<char*>(errorText), "'%s' = '%s'", name, value);
+    MessageBoxA(NULL, static_cast<char*>(errorText), NULL, MB_OK);
+}
+
 }  // namespace
+
+int SplitStringTable(char* text, StringTableEntries* entries, StringEntryShown shown, void* context)
+{
+    entries->count = 0;
+    entries->filled = 0;
+    entries->names = nullptr;
+    entries->values = nullptr;
+    entries->nameWithoutValue = nullptr;
+    for (char* line = text; line; line = LineAfter(line))
+        if (IsNameLine(line)) ++entries->count;
+    if (entries->count == 0) return SPLIT_NO_NAMES;
+    // Zero-filled, so that the tables of a split that stops early hold no stray pointers.
+    entries->names = static_cast<char**>(calloc(entries->count, sizeof(char*)));
+    entries->values = static_cast<char**>(calloc(entries->count, sizeof(char*)));
+    if (!entries->names || !entries->values) return SPLIT_NO_MEMORY;
+
+    unsigned filled = 0;
+    for (char* line = text; line && filled < entries->count; line = LineAfter(line)) {
+        if (!IsNameLine(line)) continue;
+        char* name = FindFirstLetter(line);
+        if (!name) return SPLIT_NO_LETTER;
+        char* value = LineAfter(line);
+        while (value && (IsNameLine(value) || IsCommentLine(value)))
+            value = LineAfter(value);
+        if (!value) {
+            CutName(name);
+            entries->nameWithoutValue = name;
+            return SPLIT_NO_TEXT;
+        }
+        entries->names[filled] = name;
+        entries->values[filled] = value;
+        entries->filled = ++filled;
+    }
+
+    for (unsigned i = 0; i < filled; ++i) {
+        CutName(entries->names[i]);
+        CutValue(entries->values[i]);
+        if (shown) shown(entries->names[i], entries->values[i], context);
+    }
+    return SPLIT_OK;
+}
 
 CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambleTable)
     : m_fileSize(0), m_nameCount(0), m_textBuffer(nullptr), m_errorPointer(nullptr),
@@ -95,49 +185,25 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
     if (scrambleTable)
         ScrambleBytes(reinterpret_cast<unsigned char*>(m_textBuffer), m_fileSize, scrambleTable);
 
-    for (char* line = m_textBuffer; line; line = FindNextLine(line))
-        if (IsName(line)) ++m_nameCount;
-    if (m_nameCount == 0) {
+    StringTableEntries entries;
+    int split = SplitStringTable(m_textBuffer, &entries, debug ? ShowEntry : nullptr, m_errorText);
+    m_nameCount = entries.count;
+    m_nameTable = entries.names;
+    m_valueTable = entries.values;
+    switch (split) {
+    case SPLIT_NO_NAMES:
         m_errorPointer = FormatError(m_errorText, "Error: strings file has no string names.");
-        return;
-    }
-    // Zero-filled, so that the tables of a parse that stops early hold no stray pointers.
-    m_nameTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
-    m_valueTable = static_cast<char**>(calloc(m_nameCount, sizeof(char*)));
-    if (!m_nameTable || !m_valueTable) {
+        break;
+    case SPLIT_NO_MEMORY:
         m_errorPointer = FormatError(m_errorText, "Could not allocate strfile size of %d bytes.", (int)m_fileSize);
-        return;
-    }
-
-    unsigned filled = 0;
-    for (char* line = m_textBuffer; line && filled < m_nameCount; line = FindNextLine(line)) {
-        if (!IsName(line)) continue;
-        char* name = FindFirstLetter(line);
-        if (!name) {
-            m_errorPointer = FormatError(m_errorText, "Error: unspecified name in strings file.");
-            return;
-        }
-        char* value = FindNextLine(line);
-        while (value && (IsName(value) || IsCommented(value)))
-            value = FindNextLine(value);
-        if (!value) {
-            TerminateName(name);
-            m_errorPointer = FormatError(m_errorText, "Error reading string data for the string by the name of %s.", name);
-            return;
-        }
-        m_nameTable[filled] = name;
-        m_valueTable[filled] = value;
-        ++filled;
-    }
-
-    for (unsigned i = 0; i < filled; ++i) {
-        TerminateName(m_nameTable[i]);
-        TerminateString(m_valueTable[i]);
-        if (debug) {
-            // The display borrows the error text; it is not an error.
-            FormatError(m_errorText, "'%s' = '%s'", m_nameTable[i], m_valueTable[i]);
-            MessageBoxA(NULL, m_errorText, NULL, MB_OK);
-        }
+        break;
+    case SPLIT_NO_LETTER:
+        m_errorPointer = FormatError(m_errorText, "Error: unspecified name in strings file.");
+        break;
+    case SPLIT_NO_TEXT:
+        m_errorPointer = FormatError(m_errorText, "Error reading string data for the string by the name of %s.",
+                                     entries.nameWithoutValue);
+        break;
     }
 }
 
@@ -219,40 +285,25 @@ CStringFile& CStringFile::operator=(const CStringFile& other)
 
 char* CStringFile::FindNextLine(char* position)
 {
-    char* lineFeed = strchr(position, '\n');
-    return lineFeed ? lineFeed + 1 : nullptr;
+    return LineAfter(position);
 }
 
 int CStringFile::IsName(char* line)
 {
-    return line[0] == '#' && line[1] == '#';
+    return IsNameLine(line);
 }
 
 int CStringFile::IsCommented(char* line)
 {
-    return line[0] == '/' && line[1] == '/';
+    return IsCommentLine(line);
 }
 
 void CStringFile::TerminateName(char* name)
 {
-    if (!name) return;
-    while (IsNameChar(*name)) ++name;
-    *name = 0;
+    CutName(name);
 }
 
 void CStringFile::TerminateString(char* value)
 {
-    if (!value) return;
-    if (IsName(value) || IsCommented(value)) {
-        *value = 0;
-        return;
-    }
-    for (char* line = FindNextLine(value); line; line = FindNextLine(line)) {
-        if (IsName(line) || IsCommented(line)) {
-            // Drop the line end before the next name or comment line: "\n", or "\r\n".
-            line[-1] = 0;
-            if (line - 1 > value && line[-2] == '\r') line[-2] = 0;
-            return;
-        }
-    }
+    CutValue(value);
 }

@@ -50,3 +50,29 @@ private:
     char** m_nameTable;
     char** m_valueTable;
 };
+
+// The reader's split of a whole unscrambled text into its entries, for tools that list every
+// entry (the class answers by name only, and for a repeated name with the first entry). The
+// constructor splits its own copy of the file with it, so both always agree. The text (up to
+// its first NUL) is cut in place as described for the class; names and values are heap tables
+// of count elements (released with free, even after a failure), the first `filled` of them set.
+enum {
+    SPLIT_OK,
+    SPLIT_NO_NAMES,    // no name line at all
+    SPLIT_NO_MEMORY,   // the tables could not be allocated
+    SPLIT_NO_LETTER,   // no ASCII letter follows a name line anywhere in the text
+    SPLIT_NO_TEXT      // no text line follows a name line: nameWithoutValue is its name
+};
+
+struct StringTableEntries {
+    unsigned count;    // name lines of the text
+    unsigned filled;
+    char** names;
+    char** values;
+    char* nameWithoutValue;
+};
+
+// Called once per entry, in file order, as soon as the entry is cut (the debug display).
+typedef void (*StringEntryShown)(const char* name, const char* value, void* context);
+
+int SplitStringTable(char* text, StringTableEntries* entries, StringEntryShown shown, void* context);

@@ -1,6 +1,7 @@
 // The uninstall engine: gathers an install log and the logs it names, merges their records
 // newest first and undoes them, in a detection pass (report only) or an undo pass.
 #pragma once
+#include <windows.h>
 #include "install_log.h"
 
 enum {

@@ -8,6 +8,8 @@
 namespace {
 
 const size_t kDialogTextSize = 4096;
+// Posted by the progress window to itself once it is shown.
+const UINT WM_PROGRESS_UP = WM_APP + 1;
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
@@ -37,6 +39,20 @@ void FillList(HWND dialog, int id, const PathSet* set)
     SendMessageA(list, LB_SETHORIZONTALEXTENT, widest + 8, 0);
 }
 
+// Set once the progress window is up or has failed to open; the main thread waits for it
+// before it hides or closes the window. Null while no progress thread runs.
+HANDLE g_progressUp = nullptr;
+
+void SignalProgressUp()
+{
+    if (g_progressUp) SetEvent(g_progressUp);
+}
+
+void WaitForProgressUp()
+{
+    if (g_progressUp) WaitForSingleObject(g_progressUp, INFINITE);
+}
+
 void ShowProgressPhase(HWND dialog)
 {
     SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, g_blinkShown ? g_progressText : "");
@@ -54,6 +70,17 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, g_progressText);
         SetForegroundWindow(dialog);
         SetTimer(dialog, PROGRESS_TIMER, 200, nullptr);
+        return TRUE;
+    case WM_SHOWWINDOW:
+        // The dialog loop shows the window once its queue first runs empty, whatever was done
+        // to it before: only after that does hiding it last. While it is being shown, the
+        // thread may handle what another thread sends it (a hide among them, which the rest of
+        // the showing would undo), so the main thread is told only from the dialog loop, by a
+        // message posted now and taken from the queue once the showing has ended.
+        if (wParam) PostMessageA(dialog, WM_PROGRESS_UP, 0, 0);
+        return FALSE;
+    case WM_PROGRESS_UP:
+        SignalProgressUp();
         return TRUE;
     case WM_TIMER:
         if (wParam == PROGRESS_TIMER && g_blinkEnabled) {
@@ -173,8 +200,52 @@ void CenterOnScreen(HWND window)
 
 DWORD WINAPI ProgressThread(LPVOID)
 {
+#ifdef REMOVER_PROGRESS_START_DELAY_MS
+    // Test builds only: a progress thread that comes late, after the detection or the whole
+    // undo pass has ended.
+    Sleep(REMOVER_PROGRESS_START_DELAY_MS);
+#endif
     Show("PROGRESS", ProgressProc);
+    SignalProgressUp();   // the window failed to open, or has closed: nobody waits in vain
     return 0;
+}
+
+void StartProgressWindow()
+{
+    g_progressUp = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ProgressThread, nullptr, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else if (g_progressUp) {
+        CloseHandle(g_progressUp);
+        g_progressUp = nullptr;
+    }
+}
+
+void HideProgressWindow()
+{
+    WaitForProgressUp();
+    g_blinkEnabled = 0;
+    HWND window = g_hwndProgress;
+    if (window) ShowWindow(window, SW_HIDE);
+}
+
+void ShowProgressWindowAgain()
+{
+    g_blinkEnabled = 1;
+    HWND window = g_hwndProgress;
+    if (window) ShowWindow(window, SW_SHOW);
+}
+
+void CloseProgressWindow()
+{
+    // Once the undo is marked done, a window that opens only now shows nothing; it is closed
+    // all the same as soon as it is up.
+    g_undoDone = 1;
+    WaitForProgressUp();
+    HWND window = g_hwndProgress;
+    if (window) SendMessageA(window, WM_CLOSE, 0, 0);
+    g_blinkEnabled = 0;
 }
 
 int ShowRestartDialog() { return Show("RESTART", RestartProc); }

@@ -6,6 +6,16 @@
 // Thread procedure that shows PROGRESS until the main thread sends it WM_CLOSE; returns 0.
 DWORD WINAPI ProgressThread(LPVOID unused);
 
+// The main thread's side of the progress window. StartProgressWindow starts ProgressThread.
+// HideProgressWindow (for the RESTART dialog) and CloseProgressWindow (after the undo pass)
+// first wait until the window is up or has failed to open, so that a window that opens late
+// never stays over a later dialog; without a progress thread they do not wait.
+// CloseProgressWindow marks the undo done and returns once the window is gone.
+void StartProgressWindow();
+void HideProgressWindow();
+void ShowProgressWindowAgain();
+void CloseProgressWindow();
+
 int ShowRestartDialog();      // IDC_RESTART_SKIP, IDC_RESTART_UNINSTALL or IDC_RESTART_CANCEL
 int ShowErrorsDialog();       // IDC_ERRORS_OK
 int ShowRestartNowDialog();   // IDC_RESTARTNOW_NOW or IDC_RESTARTNOW_LATER

@@ -33,23 +33,13 @@ void LoadStrings(const char* commandLine)
     }
 }
 
-// Ends the progress window; once the undo is marked done a window that opens late shows nothing.
-void CloseProgressWindow()
-{
-    InterlockedExchange(&g_undoDone, 1);
-    if (g_hwndProgress) SendMessageA(g_hwndProgress, WM_CLOSE, 0, 0);
-    InterlockedExchange(&g_blinkEnabled, 0);
-}
-
 // Asks the user what to do with files in use; 0 when the user cancelled.
 int DecideFilesInUse()
 {
     if (!RemoverInteractive() || !g_inUseList) return 1;
-    InterlockedExchange(&g_blinkEnabled, 0);
-    if (g_hwndProgress) ShowWindow(g_hwndProgress, SW_HIDE);
+    HideProgressWindow();
     int answer = ShowRestartDialog();
-    InterlockedExchange(&g_blinkEnabled, 1);
-    if (g_hwndProgress) ShowWindow(g_hwndProgress, SW_SHOW);
+    ShowProgressWindowAgain();
     if (answer == IDC_RESTART_CANCEL) return 0;
     if (answer == IDC_RESTART_UNINSTALL) g_restartChosen = 1;
     return 1;
@@ -129,8 +119,7 @@ int RunRemover(const char* commandLine)
         int answer = 0;
         ShowFormatted(szDeleteQ, szWarning, MB_YESNO, &answer);
         if (answer == IDNO) return Finish();
-        HANDLE thread = CreateThread(nullptr, 0, ProgressThread, nullptr, 0, nullptr);
-        if (thread) CloseHandle(thread);
+        StartProgressWindow();
     }
 
     char* logList = nullptr;

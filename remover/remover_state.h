@@ -1,8 +1,12 @@
 // Process-wide state of the remover, shared by the main thread, the progress thread and the
-// dialogs. Flags shared between the two threads are aligned 32-bit values read and written
-// without locks.
+// dialogs. What the two threads share is atomic, with sequentially consistent order: each
+// thread writes its own variable before it reads the other's (the progress window stores its
+// handle, then reads g_undoDone; the main thread sets g_undoDone, then reads the handle), so
+// at least one of them sees the other's write. Before it hides or closes the window, the main
+// thread also waits until the window is up (or has failed to open): see remover_dialogs.h.
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include "path_set.h"
 #include "remover_args.h"
 
@@ -12,13 +16,13 @@ extern char g_stringsPath[REMOVER_ARG_SIZE];   // non-empty: a string table is l
 extern char g_logPath[REMOVER_ARG_SIZE];
 extern char g_programName[REMOVER_TEXT_SIZE];
 extern char g_progressText[REMOVER_TEXT_SIZE];
-extern HWND volatile g_hwndProgress;
+extern std::atomic<HWND> g_hwndProgress;
 extern PathSet* g_inUseList;
 extern PathSet* g_errorList;
 extern int g_restartChosen;
-extern volatile LONG g_undoDone;
-extern volatile LONG g_blinkEnabled;
-extern volatile LONG g_blinkShown;
+extern std::atomic<LONG> g_undoDone;
+extern std::atomic<LONG> g_blinkEnabled;
+extern std::atomic<LONG> g_blinkShown;
 
 // Interactive mode: a string table was loaded.
 inline int RemoverInteractive() { return g_stringsPath[0] != '\0'; }

@@ -7,6 +7,9 @@ need_pkgs=(mingw-w64 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 cmake make
            wine wine32:i386 wine64 xvfb xauth xdotool locales fonts-dejavu-core fonts-dejavu-extra fonts-wine
            xorriso)
 
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+need_pkgs+=(clang-14 libclang-rt-14-dev)
+
 have_all=1
 dpkg --print-foreign-architectures | grep -qx i386 || have_all=0
 if [ "$have_all" = 1 ]; then

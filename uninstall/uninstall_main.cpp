@@ -1,7 +1,8 @@
 // The uninstall launcher. It lives inside the game's folder, so it cannot remove the game
 // itself: it writes the remover it carries and the remover's string table to temporary files,
 // starts that remover with both paths and the install log's path, and ends at once, leaving
-// nothing of the game's folder open. It shows nothing and always ends with exit code 0.
+// nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
+// strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,9 @@
 #include "restart.h"
 
 static const char kStringsName[] = "\\strings.dat";
+// The strings copy is tried for about two seconds before the launcher gives up.
+static const int kCopyAttempts = 20;
+static const DWORD kCopyRetryMs = 100;
 
 // The command line after the program name and the blanks that separate it: the install
 // log's path, passed on unchanged. Quotes, blanks and tabs are never trail bytes of a
@@ -63,30 +67,44 @@ static char* BuildArguments(const char* stringsCopy, const char* logPath)
     return text;
 }
 
+// Copies strings.dat over its temporary copy, trying again for a short while: a virus scanner
+// or a backup program may hold the file for a moment.
+static int CopyStrings(const char* stringsPath, const char* stringsCopy)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (CopyFileA(stringsPath, stringsCopy, FALSE)) return 1;
+        if (attempt + 1 >= kCopyAttempts) return 0;
+        Sleep(kCopyRetryMs);
+    }
+}
+
+static void DeleteIfMade(const char* path)
+{
+    if (path) DeleteFileA(path);
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     char stringsPath[MAX_PATH + sizeof kStringsName];
-    char* stringsCopy = NULL;
-    if (StringsFileBesideProgram(stringsPath) && FileExists(stringsPath)) stringsCopy = MakeTempName(NULL, "dat");
+    int haveStrings = StringsFileBesideProgram(stringsPath) && FileExists(stringsPath);
+    // Without its strings the remover would run silently, removing the game without asking:
+    // when strings.dat is there but cannot reach the remover, nothing is started at all.
+    char* stringsCopy = haveStrings ? MakeTempName(NULL, "dat") : NULL;
+    char* removerCopy = (!haveStrings || stringsCopy) ? MakeTempName(NULL, "exe") : NULL;
+    int ready = removerCopy != NULL;
+    if (ready && haveStrings) ready = CopyStrings(stringsPath, stringsCopy);
+    char* arguments = ready ? BuildArguments(stringsCopy, ReceivedArguments()) : NULL;
 
-    char* removerCopy = MakeTempName(NULL, "exe");
-    if (!removerCopy) {
-        FreeIfNotNull(stringsCopy);
-        return 0;
-    }
-
-    char* arguments = BuildArguments(stringsCopy, ReceivedArguments());
     HANDLE remover = NULL;
     if (arguments) {
         WriteResourceToFile("EXECUTABLE", "UNINSTALLER", removerCopy);
-        if (stringsCopy) CopyFileA(stringsPath, stringsCopy, FALSE);
         remover = StartProgram(removerCopy, arguments);
     }
     if (remover) {
         CloseHandle(remover);   // never waited on: the remover outlives this program
     } else {
-        DeleteFileA(removerCopy);
-        if (stringsCopy) DeleteFileA(stringsCopy);
+        DeleteIfMade(removerCopy);
+        DeleteIfMade(stringsCopy);
     }
 
     free(arguments);

@@ -8,6 +8,7 @@
 
 #include "install_files.h"
 #include "install_session.h"
+#include "remover_run.h"
 #include "scramble_table.h"
 #include "shortcuts.h"
 #include "shell_links.h"
@@ -67,19 +68,7 @@ std::string Scrambled(std::string plain)
 
 std::string WithName(const std::string& format, const std::string& name)
 {
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            out += name;
-            ++i;
-        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-            out += '%';
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return FormatRemoverText(format, name);
 }
 
 std::string Lower(std::string text)
@@ -222,6 +211,15 @@ Snapshot TakeSnapshot(const Installation& in)
     std::sort(s.entries.begin(), s.entries.end());
     s.shared = SharedCounts();
     return s;
+}
+
+void StartFromLink(RemoverRun* run, const Installation& in)
+{
+    testutil::LinkInfo link = testutil::ReadLink(in.groupFolder + "\\Uninstall.lnk");
+    REQUIRE(link.loaded);
+    REQUIRE(Lower(link.target) == Lower(in.launcher));
+    REQUIRE(link.arguments == in.logPath);
+    StartProgram(run, "\"" + link.target + "\" " + link.arguments, in.temp);
 }
 
 void CheckRemoved(const Installation& in)

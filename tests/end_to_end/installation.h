@@ -50,6 +50,11 @@ struct Installation {
 // The strings file to install as uninstall\strings.dat; stringsFile null installs none.
 Installation Install(const std::string& name, const std::string* stringsFile);
 
+// Starts the uninstall link of the installation (its target and arguments) with the
+// installation's own temporary folder.
+struct RemoverRun;
+void StartFromLink(RemoverRun* run, const Installation& installation);
+
 // Files and folders (with sizes) of the destination, the group and the common folder, and
 // every SharedDLLs value: what a removal may change.
 struct Snapshot {

@@ -17,14 +17,12 @@ std::string Text(const char* name) { return TableText(name); }
 // The system's caption of a message box given none.
 const char kDefaultCaption[] = "Error";
 
-// No window shown from the `from`-th new window on. With allowLateProgress, the progress
-// window may still open: its thread can come after the main thread has already finished (it
-// then opens empty and stays until the process ends).
-void CheckNoVisibleWindow(const RemoverRun& run, size_t from = 0, bool allowLateProgress = false)
+// No window shown from the `from`-th new window on (the progress window included: it is
+// closed before any later message, however late its thread came).
+void CheckNoVisibleWindow(const RemoverRun& run, size_t from = 0)
 {
     for (size_t i = from; i < run.windowsSeen.size(); ++i) {
         const testutil::TopWindow& w = run.windowsSeen[i];
-        if (allowLateProgress && w.title == Text("szUninstallTitle")) continue;
         CHECK_MESSAGE(!w.visible, "window shown: \"" << w.title << "\" (" << w.className << ")");
     }
 }
@@ -117,7 +115,7 @@ TEST_CASE("a log path that names no log: the invalid-log message, and nothing is
         CHECK(message.buttons == std::vector<int>{IDOK});
         size_t shown = run.windowsSeen.size();
         REQUIRE(WaitForEnd(&run));
-        CheckNoVisibleWindow(run, shown, true);
+        CheckNoVisibleWindow(run, shown);
         CHECK(SameSnapshot(TakeSnapshot(in), before));
         CheckTempCleanedUp(run);
     }

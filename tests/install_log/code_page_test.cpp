@@ -31,6 +31,11 @@ const TextCase kTexts[] = {
     // In 1252 the backslash escapes the middle quote, so "AB" stays protected; in 932 that
     // quote ends the protected stretch and "AB" is outside.
     { NORMALISE, "T::!\"\x95\\\"AB\"", "t::!\"\x95\\\"AB\"", "t::!\"\x95\\\"ab\"" },
+    // A lead byte before "!" pairs with nothing in 932 either, so "AB" stays protected.
+    { NORMALISE, "X::\x81!\"AB\"", "x::\x81!\"AB\"", "x::\x81!\"AB\"" },
+    // 0x85 0x41 stands for no character in 932: it stays, and so the path stays the same path.
+    { NORMALISE, "T:Delete::\"C:\\\\A\\\\\x85\x41\"", "t:delete::\"c:\\\\a\\\\\x85" "a\"",
+      "t:delete::\"c:\\\\a\\\\\x85\x41\"" },
 };
 
 std::string Apply(Operation operation, const char* text)
@@ -115,4 +120,10 @@ TEST_CASE("a line of double-byte characters ends only at a real line end")
     REQUIRE(r != nullptr);
     CHECK(std::string(r->text) == "\x95\\");
     FreeRecordList(r);
+    // A lead byte before a line end takes no trail byte: the line ends there, the next record
+    // stays a record of its own and the line end is never turned into a letter.
+    const char* lead = "ab\x81\rcd";
+    CHECK(LineEnd(lead) == lead + 3);
+    CHECK(logtext::Records("\r\nT1:A\x81\rT2:B\x81\nT3:C\x81") ==
+          std::vector<std::string>{"t3:c\x81", "t2:b\x81", "t1:a\x81"});
 }

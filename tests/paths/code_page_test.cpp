@@ -35,6 +35,13 @@ const ScanCase kScans[] = {
     { NEXT_CHAR, "\x95", 1, 1 },            // a stray lead byte stops at the NUL
     { NEXT_CHAR, "", 0, 0 },
     { NEXT_CHAR, "ab", 1, 1 },
+    // A lead byte takes only a real trail byte along (0x40 and above): never a line end, a
+    // quote or an exclamation mark.
+    { NEXT_CHAR, "\x95\r\n", 1, 1 },
+    { NEXT_CHAR, "\x95\n", 1, 1 },
+    { NEXT_CHAR, "\x81!\"", 1, 1 },
+    { NEXT_CHAR, "\x81\"", 1, 1 },
+    { NEXT_CHAR, "\x81\x40", 1, 2 },
 };
 
 int RunScan(Scan scan, const char* path)
@@ -108,6 +115,22 @@ TEST_SUITE("double-byte code page")
         // A full-width capital A takes the system's mapping to full-width small a.
         CHECK(Lowered("\x82\x60") == "\x82\x81");
         CHECK(Lowered("AB\x95") == "ab\x95");
+        // Greek and Cyrillic capitals take their small letters too.
+        CHECK(Lowered("\x83\x9F\x84\x40") == "\x83\xBF\x84\x70");
+    }
+
+    TEST_CASE("LowerCaseText never turns a double-byte pair into a character the text did not hold")
+    {
+        REQUIRE(GetACP() == 932);
+        // The system maps a pair that stands for no character (0x85 0x41 is unassigned) to its
+        // default character 0x81 0x45: the path would become another path.
+        CHECK(Lowered("c:\\a\\\x85\x41") == "c:\\a\\\x85\x41");
+        CHECK(Lowered("\x85\x41\x86\x9F") == "\x85\x41\x86\x9F");
+        // A lead byte before a line end, a quote or "!" pairs with nothing: those bytes stay.
+        CHECK(Lowered("X\x81\rY") == "x\x81\ry");
+        CHECK(Lowered("X\x81\nY") == "x\x81\ny");
+        CHECK(Lowered("x::\x81!\"AB\"") == "x::\x81!\"ab\"");
+        CHECK(Lowered("\x81") == "\x81");
     }
 
     TEST_CASE("GetLongPath converts a path through a folder whose trail byte is a backslash")

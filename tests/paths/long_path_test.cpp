@@ -102,6 +102,35 @@ TEST_CASE("GetLongPath leaves the path alone when a component is missing")
     }
 }
 
+TEST_CASE("GetLongPath never looks up a component with a wildcard: the path stays as written")
+{
+    // Each of these would match a real file or folder of the fixture (or of drive C:) if it
+    // were handed to the directory search.
+    LongTree t;
+    const std::string shortFolder = ShortName(t.folder);
+    const std::string cases[] = {
+        "c:\\*",
+        "C:\\gitest\\longpath\\Some*",
+        t.folder + "\\*.txt",
+        t.folder + "\\*.*",
+        t.folder + "\\Another Long File Name.tx?",
+        shortFolder + "\\?nother long file name.txt",
+        "C:\\gitest\\long*\\Some Long Folder Name",     // a wildcard before the last component
+        t.folder + "\\*\\..",                            // ".." would drop the wildcard
+        "?:\\gitest",
+        "C:\\gitest\\longpath\\*\\.",
+    };
+    for (const std::string& input : cases) {
+        CAPTURE(input);
+        Converted r = Convert(input, MAX_PATH);
+        CHECK(r.result == r.buffer);
+        CHECK(std::string(r.buffer) == input);
+        // A second conversion gives the same text, so a path normalises to one form.
+        Converted again = Convert(r.buffer, MAX_PATH);
+        CHECK(std::string(again.buffer) == input);
+    }
+}
+
 TEST_CASE("GetLongPath reports the capacity a long form needs")
 {
     LongTree t;

@@ -82,7 +82,7 @@ TEST_CASE("PathSet: one entry per path ignoring case, newest first, texts copied
     CHECK(Texts(clash) == std::vector<std::string>{second, first});
 }
 
-TEST_CASE("FormatWithName: only %s and %% are conversions; the result is cut to fit")
+TEST_CASE("FormatWithName: only %s (with its flags, width and precision) and %% are conversions; the result is cut to fit")
 {
     struct FormatCase {
         const char* format;
@@ -95,8 +95,21 @@ TEST_CASE("FormatWithName: only %s and %% are conversions; the result is cut to 
         {"%s", "MyGame", 260, "MyGame"},
         {"100%% done", "MyGame", 260, "100% done"},
         {"%%s is not a name", "MyGame", 260, "%s is not a name"},
-        {"%d %x %n %p %c %5s %", "MyGame", 260, "%d %x %n %p %c %5s %"},   // kept as they are
+        {"%d %x %n %p %c %5d %S %ls %", "MyGame", 260, "%d %x %n %p %c %5d %S %ls %"},   // kept as they are
         {"%s and %s", "MyGame", 260, "MyGame and "},                         // one argument only
+        {"%s and %-20s|", "MyGame", 260, "MyGame and |"},                     // a second one gives nothing
+        {"[%-10s]", "MyGame", 260, "[MyGame    ]"},
+        {"[%10s]", "MyGame", 260, "[    MyGame]"},
+        {"[%.2s]", "MyGame", 260, "[My]"},
+        {"[%-5.3s]", "MyGame", 260, "[MyG  ]"},
+        {"[%3s]", "MyGame", 260, "[MyGame]"},                                 // never cut by the width
+        {"[%*s]", "MyGame", 260, "[%*s]"},                                   // a width argument is refused
+        {"[%.*s]", "MyGame", 260, "[%.*s]"},
+        {"[%8s]", nullptr, 260, "[]"},                                       // no name: nothing, not even padding
+        {"%300s", "MyGame", 10, "         "},                                 // padding is cut to fit too
+        {"%-300s", "MyGame", 10, "MyGame   "},
+        {"%99999999999999999999s.", "x", 8, "       "},
+        {"%#-6s|%0-6s|", "MyGame", 260, "%#-6s|%0-6s|"},                     // flags out of order: no conversion
         {nullptr, "MyGame", 260, ""},
         {"no name: %s.", nullptr, 260, "no name: ."},
         {"", "MyGame", 260, ""},
@@ -112,6 +125,25 @@ TEST_CASE("FormatWithName: only %s and %% are conversions; the result is cut to 
         CHECK(FormatWithName(&out[0], c.size, c.format, c.name) == &out[0]);
         CHECK(std::string(&out[0]) == c.result);
         CHECK(out[c.size] == '#');   // nothing written past the buffer
+    }
+}
+
+TEST_CASE("FormatWithName gives %s its flags, width and precision as the system's formatter does")
+{
+    const char* formats[] = {
+        "%-20s|", "%20s|", "%.3s|", "%.8s|", "%-8.3s|", "%8.3s|", "%.0s|", "%08s|", "%-08s|", "%#s|",
+        "%-#010.4s|", "%.s|", "%5.s|", "100%% %-9s%%", "%1s|", "%6s|",
+        "%-7s|%%|", "Remove %-12.5s now?",
+    };
+    for (const char* name : {"MyGame", "Star Harbor Deluxe Edition", "x"}) {
+        for (const char* format : formats) {
+            CAPTURE(format);
+            CAPTURE(name);
+            char system[1100];
+            wsprintfA(system, format, name);
+            char ours[1100];
+            CHECK(std::string(FormatWithName(ours, sizeof ours, format, name)) == system);
+        }
     }
 }
 

@@ -66,6 +66,12 @@ run pack crafted.txt crafted.dat
 printf 'szA\tline1\\r\\nline2\nszB\t\\tx\\\\y\\xE9\\x01\\x7F~\nszC\t\\tx\\\\y\\xE9\\x01\\x7F~\nszA\tdup\nszD\tlast\\r\\n\n' >crafted.out
 expect "list crafted" 0 crafted.out "strtable: entry szA repeats an earlier name; lookups find the first one" -- list crafted.dat
 
+# A name line without a letter takes the next line's name: two entries named abc, one value.
+printf '##\r\n##abc\r\nfirst\r\n' >twice.txt
+run pack twice.txt twice.dat
+printf 'abc\tfirst\\r\\n\nabc\tfirst\\r\\n\n' >twice.out
+expect "list a name taken from the next line" 0 twice.out "strtable: entry abc repeats an earlier name; lookups find the first one" -- list twice.dat
+
 run pack "$demo/strings.txt" strings.dat
 run pack "$demo/uninst_e.txt" uninst_e.dat
 run list strings.dat >strings.list

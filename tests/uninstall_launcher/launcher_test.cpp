@@ -211,6 +211,55 @@ TEST_CASE("without strings.dat the remover gets no /s: and no strings copy is ma
     Launcher::Clean(run);
 }
 
+namespace {
+
+// Ends a holder after a delay, on a thread of its own, while the launcher runs.
+DWORD WINAPI ReleaseLater(LPVOID holder)
+{
+    Sleep(600);
+    testutil::ReleaseHeld((HANDLE)holder);
+    return 0;
+}
+
+}  // namespace
+
+TEST_CASE("a strings.dat that cannot be copied: nothing is started and nothing is left")
+{
+    // The remover would run silently without its strings, removing the game without asking.
+    Launcher launcher("launcher_strings_held", "tests/uninstall_launcher/launcher_with_probe.exe", &kStringsBytes);
+    HANDLE holder = testutil::HoldOpen(launcher.strings);
+    REQUIRE(holder);
+    DWORD start = GetTickCount();
+    LauncherRun run = launcher.Run("\"" + launcher.program + "\" C:\\Games\\Demo\\uninstall\\Demo.log", false);
+    DWORD took = GetTickCount() - start;
+    testutil::ReleaseHeld(holder);
+    CHECK(run.exitCode == 0);
+    CHECK(run.newFiles.empty());
+    Sleep(300);   // a started program would have written down its command line by now
+    CHECK_FALSE(testutil::Exists(launcher.probeOut));
+    CHECK(took >= 1000);   // it tried for a while before giving up
+    CHECK(testutil::ReadFile(launcher.strings) == kStringsBytes);
+    Launcher::Clean(run);
+}
+
+TEST_CASE("a strings.dat held for a moment is copied once it is free")
+{
+    Launcher launcher("launcher_strings_busy", "tests/uninstall_launcher/launcher_with_probe.exe", &kStringsBytes);
+    HANDLE holder = testutil::HoldOpen(launcher.strings);
+    REQUIRE(holder);
+    HANDLE releaser = CreateThread(nullptr, 0, ReleaseLater, holder, 0, nullptr);
+    REQUIRE(releaser);
+    LauncherRun run = launcher.Run("\"" + launcher.program + "\" C:\\Games\\Demo\\uninstall\\Demo.log", true);
+    WaitForSingleObject(releaser, 20000);
+    CloseHandle(releaser);
+    CHECK(run.exitCode == 0);
+    REQUIRE(run.probed);
+    REQUIRE_FALSE(run.dat.empty());
+    CHECK(testutil::ReadFile(run.dat) == kStringsBytes);
+    CHECK(run.commandLine == "\"" + run.exe + "\"  /s:\"" + run.dat + "\" /u:\"C:\\Games\\Demo\\uninstall\\Demo.log\"");
+    Launcher::Clean(run);
+}
+
 TEST_CASE("a remover copy that cannot be started leaves no temporary file")
 {
     Launcher launcher("launcher_no_start", "tests/uninstall_launcher/launcher_with_junk.exe", &kStringsBytes);

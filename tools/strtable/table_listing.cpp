@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include "scramble_table.h"
 #include "string_file.h"
 #include "table_bytes.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -23,44 +18,6 @@ bool IsAsciiLetter(char c)
 bool IsNameChar(char c)
 {
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Changes the first letter of a name to another letter: the lines keep their kinds, so the
-// text parses into the same entries, but this one no longer answers to its old name.
-void RenameAt(std::string& text, size_t offset)
-{
-    char& c = text[offset];
-    c = (c == 'z' || c == 'Z') ? (char)(c - 1) : (char)(c + 1);
-}
-
-std::string ScratchPath()
-{
-#ifdef _WIN32
-    char folder[MAX_PATH];
-    char path[MAX_PATH];
-    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "stl", 0, path)) return std::string();
-    return path;
-#else
-    char path[] = "/tmp/strtable-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return std::string();
-    close(fd);
-    return path;
-#endif
-}
-
-// The value the reader parses for name from a plain text, through a scratch file.
-bool ValueInScratchCopy(const std::string& plainText, const std::string& name, char** value)
-{
-    std::string scratch = ScratchPath();
-    if (scratch.empty() || !WriteFileBytes(scratch.c_str(), plainText)) return false;
-    bool found;
-    {
-        CStringFile reader(scratch.c_str(), 0, nullptr);
-        found = !reader.GetError() && reader.MapString(name.c_str(), value);
-    }
-    remove(scratch.c_str());
-    return found;
 }
 
 }  // namespace
@@ -109,6 +66,8 @@ std::string EscapeValue(const char* value)
 
 int ListEntries(const char* datPath)
 {
+    // The reader first, for its verdict and error texts; then the same split over a copy of
+    // the text, which gives every entry in file order, a later namesake included, in one pass.
     CStringFile reader(datPath, 0, ScrambleTable());
     if (reader.GetError()) {
         fprintf(stderr, "%s\n", reader.GetError());
@@ -121,29 +80,21 @@ int ListEntries(const char* datPath)
     }
     ScrambleBytes(reinterpret_cast<unsigned char*>(&text[0]), (unsigned)text.size(), g_scrambleTable);
 
-    std::vector<EntryName> entries = FindEntryNames(text);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& name = entries[i].name;
-        bool repeats = false;
-        for (size_t j = 0; j < i && !repeats; ++j) repeats = entries[j].name == name;
-        char* value = nullptr;
-        if (!repeats) {
-            if (!reader.MapString(name.c_str(), &value)) {
-                fprintf(stderr, "%s\n", reader.GetError());
-                return 1;
-            }
-        } else {
-            fprintf(stderr, "strtable: entry %s repeats an earlier name; lookups find the first one\n", name.c_str());
-            std::string hidden = text;
-            for (size_t j = 0; j < i; ++j)
-                if (entries[j].name == name) RenameAt(hidden, entries[j].offset);
-            if (!ValueInScratchCopy(hidden, name, &value)) {
-                fprintf(stderr, "strtable: cannot read the value of the later entry %s\n", name.c_str());
-                return 1;
-            }
-        }
-        printf("%s\t%s\n", name.c_str(), EscapeValue(value).c_str());
-        free(value);
+    StringTableEntries entries;
+    int split = SplitStringTable(&text[0], &entries, nullptr, nullptr);
+    int result = 0;
+    if (split != SPLIT_OK) {
+        fprintf(stderr, "strtable: %s changed while it was read\n", datPath);
+        result = 1;
     }
-    return 0;
+    std::unordered_set<std::string> seen;
+    for (unsigned i = 0; i < entries.filled && result == 0; ++i) {
+        const char* name = entries.names[i];
+        if (!seen.insert(name).second)
+            fprintf(stderr, "strtable: entry %s repeats an earlier name; lookups find the first one\n", name);
+        printf("%s\t%s\n", name, EscapeValue(entries.values[i]).c_str());
+    }
+    free(entries.names);
+    free(entries.values);
+    return result;
 }

@@ -20,7 +20,7 @@ std::string EscapeValue(const char* value);
 
 // Prints "name<TAB>escaped value" for every entry of the scrambled file, in file order, each
 // value as the reader parses it. A later entry with the name of an earlier one, which no
-// lookup of the programs ever finds, is listed all the same (its value is read by the reader
-// from a scratch copy in which the earlier namesakes are renamed) and reported on stderr.
+// lookup of the programs ever finds, is listed all the same and reported on stderr. The time
+// is linear in the size of the table.
 // Returns the exit code: 0, or 1 (with the reader's error text on stderr) when the reader fails.
 int ListEntries(const char* datPath);

@@ -1,0 +1,89 @@
+#include "bench_memory.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "bench_tree.h"
+#include "install_files.h"
+#include "uninstall_engine.h"
+
+namespace {
+
+PROCESS_MEMORY_COUNTERS Counters()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
+}
+
+unsigned FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+}
+
+}  // namespace
+
+void PrintMemory(const char* program)
+{
+    const unsigned sizes[] = {2000, 20000};
+    for (unsigned files : sizes) {
+        char commandLine[MAX_PATH + 64];
+        snprintf(commandLine, sizeof commandLine, "\"%s\" --memory-child %u", program, files);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        fflush(stdout);
+        if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+            printf("memory %u files: the child could not be started\n", files);
+            continue;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+int RunMemoryChild(const std::string& base, unsigned files)
+{
+    std::string source = base + "\\src_memory", dest = base + "\\dest_memory";
+    std::string log = dest + "\\uninstall\\bench.log";
+    const TreeShape shape = {"memory", files / 50, files, 1024, 8192};
+    TreeTotals made = MakeTree(source, shape);
+    PlainRemove(dest);
+
+    size_t before = Counters().WorkingSetSize;
+    int status = 0;
+    InstallSession* session = OpenInstallLog(log.c_str(), &status);
+    if (!session) {
+        printf("memory %u files: the install log could not be opened\n", files);
+        return 1;
+    }
+    SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
+    SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
+    SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
+    int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
+    CloseInstallLog(session);
+    size_t peak = Counters().PeakWorkingSetSize;
+    unsigned logBytes = FileSize(log);
+
+    char* list = nullptr;
+    UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
+    if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
+    free(list);
+    size_t peakAfterRemoval = Counters().PeakWorkingSetSize;
+    bool removed = !PathExists(dest);
+    PlainRemove(source);
+
+    double grown = peak > before ? (double)(peak - before) : 0;
+    double grownRemoval = peakAfterRemoval > before ? (double)(peakAfterRemoval - before) : 0;
+    printf("memory %5u files (%u made): log %8u bytes; peak working set above the start: install %7.0f KiB "
+           "(%.2f x the log), install and removal %7.0f KiB\n",
+           files, made.files, logBytes, grown / 1024, logBytes ? grown / logBytes : 0, grownRemoval / 1024);
+    bool ok = result == INSTALL_OK && removed && made.files == files;
+    if (!ok) printf("memory %u files: the installation or its removal did not do its work\n", files);
+    return ok ? 0 : 1;
+}
