@@ -12,6 +12,9 @@
 // Exit code 0 when the step did its work, 1 (after a line saying why) when not, 2 for a
 // wrong command line.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -39,7 +42,7 @@ std::string FirstLine(const std::string& text)
 bool Install(const GameTables& tables, Shots* shots, const std::string& stateFile)
 {
     const Texts& setup = tables.setup;
-    if (!SaveCounts(stateFile, SharedCounts())) return Fail("cannot write %s", stateFile.c_str());
+    if (!SaveSystemState(stateFile, CurrentSystemState())) return Fail("cannot write %s", stateFile.c_str());
     SetupRun run;
     run.setup = &setup;
     run.shots = shots;
@@ -123,6 +126,11 @@ bool Report(const GameTables& tables)
     std::vector<MenuEntry> entries = MenuEntries(game);
     const MenuEntry* play = FindEntry(entries, TextOf(tables.setup, "szPlay"));
     const MenuEntry* remove = FindEntry(entries, TextOf(tables.setup, "szUninstall"));
+    for (const ListedProgram& p : InstalledPrograms())
+        if (p.uninstallString.find(game.logPath) != std::string::npos) {
+            Say("in the list of installed programs: \"%s\" (key %s)", p.displayName.c_str(), p.key.c_str());
+            Say("    its uninstall command: %s", p.uninstallString.c_str());
+        }
     if (play) Say("play entry: %s\\%s", game.groupFolder.c_str(), play->file.c_str());
     if (remove) Say("uninstall entry: %s\\%s", game.groupFolder.c_str(), remove->file.c_str());
     Say("install log: %s", game.logPath.c_str());
@@ -194,32 +202,47 @@ bool CheckNothingLeft(const InstalledGame& game, const std::string& stateFile)
     } else {
         Say("the Start menu folder %s is gone", game.groupFolder.c_str());
     }
+    SystemState before = LoadSystemState(stateFile), after = CurrentSystemState();
+    std::vector<std::string> newKeys;
+    for (const std::string& key : after.programKeys)
+        if (std::find(before.programKeys.begin(), before.programKeys.end(), key) == before.programKeys.end())
+            newKeys.push_back(key);
+    if (!newKeys.empty()) {
+        for (const std::string& key : newKeys)
+            clean = Fail("the list of installed programs still holds %s", key.c_str());
+    } else {
+        Say("the list of installed programs is as before the installation (%u entries)",
+            (unsigned)after.programKeys.size());
+    }
+
     // A count of 1 means "not shared" to the remover, which leaves such a value as it is: the
-    // installation counts the folders of its log's chain, so those stay at 1 (a folder that
-    // existed before, such as Program Files, goes from 2 back to 1).
-    std::map<std::string, unsigned long> before = LoadCounts(stateFile), after = SharedCounts();
+    // installation counts the folders of its log's chain and the launcher and the remover's
+    // strings, so those stay at 1 (a folder that existed before, such as Program Files, goes
+    // from 2 back to 1).
     std::vector<std::string> leftAtOne;
-    for (const auto& c : after) {
-        std::map<std::string, unsigned long>::const_iterator was = before.find(c.first);
-        if (was != before.end() && was->second != c.second)
-            clean = Fail("the shared-file count of %s was %lu before the installation and is %lu now", c.first.c_str(),
-                         was->second, c.second);
-        else if (was == before.end() && c.second != 1)
-            clean = Fail("a shared-file count of the installation is left at %lu: %s", c.second, c.first.c_str());
-        else if (was == before.end())
+    bool countsClean = true;
+    for (const auto& c : after.counts) {
+        std::map<std::string, unsigned long>::const_iterator was = before.counts.find(c.first);
+        if (was != before.counts.end() && was->second != c.second)
+            countsClean = Fail("the shared-file count of %s was %lu before the installation and is %lu now",
+                               c.first.c_str(), was->second, c.second);
+        else if (was == before.counts.end() && c.second != 1)
+            countsClean = Fail("a shared-file count of the installation is left at %lu: %s", c.second, c.first.c_str());
+        else if (was == before.counts.end())
             leftAtOne.push_back(c.first);
     }
-    for (const auto& c : before)
-        if (!after.count(c.first)) clean = Fail("the shared-file count of %s is gone", c.first.c_str());
-    if (clean) {
+    for (const auto& c : before.counts)
+        if (!after.counts.count(c.first)) countsClean = Fail("the shared-file count of %s is gone", c.first.c_str());
+    if (countsClean) {
         Say("the shared-file counts (SharedDLLs) are as before the installation: %u values then, no count raised now",
-            (unsigned)before.size());
+            (unsigned)before.counts.size());
         if (!leftAtOne.empty()) {
-            Say("(the installation counted the folders of its log's chain; the remover takes a count of 1 for");
-            Say(" \"not shared\" and leaves those values at 1:)");
+            Say("(the installation counts the folders of its log's chain and its uninstaller's two files; a count");
+            Say(" of 1 means \"not shared\" to the remover, which leaves such a value as it is:)");
             for (const std::string& name : leftAtOne) Say("    %s = 1", name.c_str());
         }
     }
+    clean = clean && countsClean;
     return clean;
 }
 
@@ -251,6 +274,8 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc < 2) return Usage();
+    // Lines for a Linux terminal: line feeds without carriage returns.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     size_t needed = command == "report" ? 0 : command == "install" || command == "remove" ? 2 : 1;

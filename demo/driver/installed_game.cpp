@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include "shell_links.h"
 
 namespace {
 
 const char kSharedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 std::string Lower(std::string text)
 {
@@ -166,27 +168,69 @@ std::map<std::string, unsigned long> SharedCounts()
     return counts;
 }
 
-bool SaveCounts(const std::string& file, const std::map<std::string, unsigned long>& counts)
+std::vector<ListedProgram> InstalledPrograms()
+{
+    std::vector<ListedProgram> programs;
+    HKEY list;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &list) != ERROR_SUCCESS) return programs;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameSize = sizeof name;
+        LONG r = RegEnumKeyExA(list, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r != ERROR_SUCCESS) continue;
+        ListedProgram program;
+        program.key = name;
+        HKEY key;
+        if (RegOpenKeyExA(list, name, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            char text[2048];
+            DWORD size = sizeof text;
+            if (RegQueryValueExA(key, "DisplayName", nullptr, nullptr, (BYTE*)text, &size) == ERROR_SUCCESS)
+                program.displayName.assign(text, strnlen(text, size));
+            size = sizeof text;
+            if (RegQueryValueExA(key, "UninstallString", nullptr, nullptr, (BYTE*)text, &size) == ERROR_SUCCESS)
+                program.uninstallString.assign(text, strnlen(text, size));
+            RegCloseKey(key);
+        }
+        programs.push_back(program);
+    }
+    RegCloseKey(list);
+    return programs;
+}
+
+SystemState CurrentSystemState()
+{
+    SystemState state;
+    state.counts = SharedCounts();
+    for (const ListedProgram& p : InstalledPrograms()) state.programKeys.push_back(p.key);
+    return state;
+}
+
+bool SaveSystemState(const std::string& file, const SystemState& state)
 {
     FILE* out = fopen(file.c_str(), "w");
     if (!out) return false;
-    for (const auto& c : counts) fprintf(out, "%lu\t%s\n", c.second, c.first.c_str());
+    for (const auto& c : state.counts) fprintf(out, "shared\t%lu\t%s\n", c.second, c.first.c_str());
+    for (const std::string& key : state.programKeys) fprintf(out, "listed\t%s\n", key.c_str());
     return fclose(out) == 0;
 }
 
-std::map<std::string, unsigned long> LoadCounts(const std::string& file)
+SystemState LoadSystemState(const std::string& file)
 {
-    std::map<std::string, unsigned long> counts;
+    SystemState state;
     FILE* in = fopen(file.c_str(), "r");
-    if (!in) return counts;
+    if (!in) return state;
     char line[2048];
     while (fgets(line, sizeof line, in)) {
-        char* tab = strchr(line, '\t');
-        if (!tab) continue;
-        std::string name = tab + 1;
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-        counts[name] = strtoul(line, nullptr, 10);
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text.compare(0, 7, "shared\t") == 0) {
+            size_t tab = text.find('\t', 7);
+            if (tab != std::string::npos) state.counts[text.substr(tab + 1)] = strtoul(text.c_str() + 7, nullptr, 10);
+        } else if (text.compare(0, 7, "listed\t") == 0) {
+            state.programKeys.push_back(text.substr(7));
+        }
     }
     fclose(in);
-    return counts;
+    return state;
 }

@@ -37,6 +37,20 @@ bool DeleteTree(const std::string& folder);
 
 // Every value of the shared-file counts (HKLM ...\SharedDLLs), names in lower case.
 std::map<std::string, unsigned long> SharedCounts();
-// Writes and reads the counts as lines "count TAB name", to compare before and after.
-bool SaveCounts(const std::string& file, const std::map<std::string, unsigned long>& counts);
-std::map<std::string, unsigned long> LoadCounts(const std::string& file);
+
+// The system's list of installed programs: every key below HKLM ...\Uninstall, with its
+// DisplayName and UninstallString.
+struct ListedProgram {
+    std::string key, displayName, uninstallString;
+};
+std::vector<ListedProgram> InstalledPrograms();
+
+// What an installation may change outside its folders, kept before it to compare after the
+// removal: the shared-file counts and the keys of the list of installed programs.
+struct SystemState {
+    std::map<std::string, unsigned long> counts;
+    std::vector<std::string> programKeys;
+};
+SystemState CurrentSystemState();
+bool SaveSystemState(const std::string& file, const SystemState& state);
+SystemState LoadSystemState(const std::string& file);
