@@ -78,22 +78,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::map<std::string, DWORD> SharedCounts()
-{
-    std::map<std::string, DWORD> counts;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return counts;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r == ERROR_SUCCESS) counts[Lower(name)] = data;
-    }
-    RegCloseKey(key);
-    return counts;
-}
-
 namespace {
 
 void ListTree(const std::string& folder, std::vector<std::string>* out)
@@ -162,7 +146,7 @@ Installation Install(const std::string& name, const std::string* stringsFile)
     // Another product already uses common.dll and counts two references.
     MakeFile(in.commonFile, std::string(900, 'o'));
     testutil::RegSetDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, in.commonFile, 2);
-    in.sharedBefore = SharedCounts();
+    in.sharedBefore = testutil::SharedDllValues();
 
     int status = -1;
     InstallSession* session = OpenInstallLog(in.logPath.c_str(), &status);
@@ -196,7 +180,7 @@ Installation Install(const std::string& name, const std::string* stringsFile)
     REQUIRE(testutil::Exists(in.logPath));
     REQUIRE(testutil::Exists(in.launcher));
     REQUIRE(testutil::Exists(in.strings) == (stringsFile != nullptr));
-    std::map<std::string, DWORD> counts = SharedCounts();
+    std::map<std::string, DWORD> counts = testutil::SharedDllValues();
     REQUIRE(counts[Lower(in.commonFile)] == 3);
     REQUIRE(counts[Lower(in.sharedFile)] == 1);
     return in;
@@ -209,7 +193,7 @@ Snapshot TakeSnapshot(const Installation& in)
     ListTree(in.groupFolder, &s.entries);
     ListTree(in.root + "\\Common", &s.entries);
     std::sort(s.entries.begin(), s.entries.end());
-    s.shared = SharedCounts();
+    s.shared = testutil::SharedDllValues();
     return s;
 }
 
@@ -229,7 +213,7 @@ void CheckRemoved(const Installation& in)
     CHECK_MESSAGE(!testutil::Exists(in.dest), "left in the destination: " << left.size() << " entries");
     CHECK_FALSE(testutil::Exists(in.groupFolder));
     CHECK(testutil::ReadFile(in.commonFile) == std::string(900, 'o'));
-    std::map<std::string, DWORD> counts = SharedCounts();
+    std::map<std::string, DWORD> counts = testutil::SharedDllValues();
     for (const auto& value : counts) {
         CAPTURE(value.first);
         auto before = in.sharedBefore.find(value.first);

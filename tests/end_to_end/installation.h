@@ -63,8 +63,6 @@ struct Snapshot {
 };
 Snapshot TakeSnapshot(const Installation& installation);
 
-// Every SharedDLLs value, names in lower case.
-std::map<std::string, DWORD> SharedCounts();
 std::string Lower(std::string text);
 
 // Checks that the installation is gone as a removal leaves it: no destination folder, no

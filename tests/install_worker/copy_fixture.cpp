@@ -309,25 +309,6 @@ void StopProgressLog()
     s_log = nullptr;
 }
 
-std::map<std::string, DWORD> SharedValues()
-{
-    std::map<std::string, DWORD> values;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r != ERROR_SUCCESS) continue;
-        for (char* c = name; *c; ++c)
-            if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
-        values[name] = data;
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 std::vector<std::string> TreeEntries(const std::string& folder)
 {
     std::vector<std::string> entries;
@@ -357,7 +338,7 @@ HWND Background()
 
 void CheckCountsRestored(const std::map<std::string, DWORD>& before)
 {
-    for (const auto& value : SharedValues()) {
+    for (const auto& value : testutil::SharedDllValues()) {
         CAPTURE(value.first);
         auto old = before.find(value.first);
         if (old != before.end()) CHECK(value.second == old->second);

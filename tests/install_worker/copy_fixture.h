@@ -86,8 +86,6 @@ struct ProgressLog {
 void StartProgressLog(ProgressLog* log);
 void StopProgressLog();
 
-// Every SharedDLLs value, names in lower case.
-std::map<std::string, DWORD> SharedValues();
 // Files and folders below a folder, relative paths ("" when it does not exist).
 std::vector<std::string> TreeEntries(const std::string& folder);
 

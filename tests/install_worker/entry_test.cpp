@@ -287,7 +287,7 @@ TEST_CASE("an installation is in the list of installed programs; its UninstallSt
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("entry_values", kTree, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Install(m);
     ProgramEntry entry = EntryOf(m);
     CheckEntryValues(m, entry);
@@ -306,7 +306,7 @@ TEST_CASE("installing again into the same destination updates the one key and re
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("entry_again", kTree, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Install(m);
     ProgramEntry first = EntryOf(m);
 
@@ -341,7 +341,7 @@ TEST_CASE("two installations side by side keep two keys, and each removal takes 
     UseTestStrings();
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Medium a = MakeMedium("entry_side_a", kTree, &strings);
     Install(a);
     Medium b = MakeMedium("entry_side_b", kTree, &strings);
@@ -367,7 +367,7 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("entry_quit", {{"big.bin", 24u << 20}, {"game.exe", 100}}, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Install(m);
     ProgramEntry entry = EntryOf(m);
 
@@ -400,7 +400,7 @@ TEST_CASE("a list key the user may not write: the installation goes on, with no 
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("entry_denied", kTree, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     {
         testutil::ReadOnlyProgramList readOnly;
         REQUIRE(readOnly.applied);

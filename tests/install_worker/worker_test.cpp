@@ -194,7 +194,7 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("whole", kSmallTree, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     char handler[MAX_PATH];
     REQUIRE(FindOpenCommand(".url", handler) == 1);   // a fresh prefix opens .url files
 
@@ -399,7 +399,7 @@ TEST_CASE("quit confirmed during a large file: the copy holds, stops within a ch
     std::string strings = RemoverStrings();
     const unsigned large = 48u << 20;
     Medium m = MakeMedium("quit_yes", {{"big.bin", large}, {"zz\\after.txt", 100}}, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     g_totalBytes = CountInstallBytes();
 
     QuitRun seen;
@@ -459,7 +459,7 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
     {
         Medium m = MakeMedium("full_data", {{"one.bin", 400000}, {"two.bin", 400000}, {"three.bin", 400000}},
                               &strings, "T:\\Game");
-        sharedBefore = SharedValues();
+        sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -477,7 +477,7 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
         // Leave about 100 KB free: less than the launcher needs.
         testutil::WriteFile(filler, std::string((1 << 20) - 100000, 'f'));
         Medium m = MakeMedium("full_launcher", {{"one.bin", 1000}}, &strings, "T:\\Game");
-        sharedBefore = SharedValues();
+        sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -499,7 +499,7 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
     SUBCASE("a CD-ROM drive")
     {
         Medium m = MakeMedium("no_log_cdrom", kSmallTree, &strings, "R:\\Game");
-        std::map<std::string, DWORD> sharedBefore = SharedValues();
+        std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -512,7 +512,7 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         CHECK(TreeEntries("R:\\").empty());
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
-        CHECK(SharedValues() == sharedBefore);
+        CHECK(testutil::SharedDllValues() == sharedBefore);
     }
     SUBCASE("a file where the destination folder would go")
     {

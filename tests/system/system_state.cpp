@@ -31,22 +31,6 @@ void ListEntries(const std::string& folder, std::vector<std::string>* out)
     FindClose(search);
 }
 
-std::map<std::string, DWORD> SharedValues()
-{
-    std::map<std::string, DWORD> values;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r == ERROR_SUCCESS) values[name] = data;
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 std::vector<std::string> SubKeys(const char* path)
 {
     std::vector<std::string> names;
@@ -86,7 +70,7 @@ SystemState TakeSystemState()
     ListEntries(testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str(), &state.entries);
     ListEntries(testutil::ProgramsFolder(), &state.entries);
     std::sort(state.entries.begin(), state.entries.end());
-    state.shared = SharedValues();
+    state.shared = testutil::SharedDllValues(false);   // names kept whole: double-byte paths
     state.installedPrograms = SubKeys(kUninstallList);
     return state;
 }
