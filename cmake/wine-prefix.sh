@@ -33,6 +33,11 @@ gi_prefix() {
       WINEPREFIX=$template wineserver -w >/dev/null 2>&1
       touch "$template/.ready"
     fi
+    # Wine's own fonts (package fonts-wine: MS Sans Serif, the dialogs' font, among them).
+    # This Wine reads fonts from the prefix's Fonts folder, not from its data folder.
+    if [ -d /usr/share/wine/fonts ] && [ ! -f "$template/.fonts" ]; then
+      cp /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/" && touch "$template/.fonts"
+    fi
   ) 9>"$root/template-$platform.lock"
 
   local prefix=$root/run/$runname
@@ -45,5 +50,5 @@ gi_prefix() {
   mkdir -p "$prefix"
   tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
   cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
-  rm -f "$prefix/.ready"
+  rm -f "$prefix/.ready" "$prefix/.fonts"
 }

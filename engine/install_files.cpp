@@ -700,11 +700,19 @@ int InstallItem(CopyContext* context, const char* source, const char* target, in
         return CopyMatchingFiles(context, sourcePattern, targetPattern, flags);
     }
 
-    // No source: the caller made the item itself; it is recorded whether it existed or not.
+    // No source: the caller makes the item itself, after this call (or before it); it is
+    // recorded whether it existed or not, in the form it has once it exists, and reported
+    // once recorded.
     context->skipped = 0;
     context->targetAccess = TestPathAccess(target, 0);
+    char recorded[MAX_PATH];
+    const char* name = target;
+    if (session && session->real && strlen(target) < MAX_PATH && !FileExists(target)) {
+        LongFormOfNewItem(target, recorded);
+        name = recorded;
+    }
+    LogInstalledItem(session, name, flags & INSTALL_SHARED, 0);
     ReportUncopied(context, "", target);
-    LogInstalledItem(session, target, flags & INSTALL_SHARED, 0);
     return INSTALL_OK;
 }
 

@@ -122,6 +122,19 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
     return saved;
 }
 
+// Whether the folder a new file would go into exists (a link cannot be saved elsewhere).
+static int InExistingFolder(const char* path)
+{
+    char folder[MAX_PATH];
+    if (strlen(path) >= MAX_PATH) return 0;
+    strcpy(folder, path);
+    char* last = FindLastSeparator(folder);
+    if (!last) return 0;
+    last[1] = '\0';
+    DWORD attributes = GetFileAttributesA(folder);
+    return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int CreateShortcut(InstallSession* session, const char* target, const char* linkPath, const char* arguments,
                    const char* workingFolder, const char* iconPath, int iconIndex, int flags)
 {
@@ -136,13 +149,16 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
     if (!ResolveInDestination(session, target, fullTarget) ||
         (workingFolder && !ResolveInDestination(session, workingFolder, fullFolder)) ||
         (iconPath && !ResolveInDestination(session, iconPath, fullIcon)) ||
-        TestPathAccess(linkPath, 0) == ACCESS_DENIED) {
-        status = INSTALL_CANNOT_WRITE;
-    } else if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
-                                                 iconPath ? fullIcon : NULL, iconIndex)) {
+        TestPathAccess(linkPath, 0) == ACCESS_DENIED || (session->real && !InExistingFolder(linkPath))) {
         status = INSTALL_CANNOT_WRITE;
     } else {
+        // Recorded before it is saved, so that a setup ended meanwhile leaves no link its log
+        // does not name. A save that fails after that leaves a record of nothing, which a
+        // removal passes over.
         status = InstallItem(&context, "", linkPath, flags);
+        if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
+                                              iconPath ? fullIcon : NULL, iconIndex))
+            status = INSTALL_CANNOT_WRITE;
     }
     ReportStepComplete(&context);
     return status;
@@ -164,8 +180,12 @@ void AddGroupUrl(InstallSession* session, const char* groupName, const char* ent
     char* folder = GetProgramGroupFolder(session, groupName, 0);
     char urlPath[MAX_PATH];
     if (!folder || !JoinPath(urlPath, folder, entryName, ".url")) return;
+    // Recorded before it is written, as a link is.
+    CopyContext context;
+    InitCopyContext(&context, session);
+    InstallItem(&context, "", urlPath, 0);
     if (session->real) WritePrivateProfileStringA("InternetShortcut", "URL", webAddress, urlPath);
-    InstallFiles(session, NULL, urlPath, 0);
+    ReportStepComplete(&context);
 }
 
 // --- Open commands ----------------------------------------------------------------------

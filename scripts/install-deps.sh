@@ -2,8 +2,10 @@
 # Installs what the build and the tests need on Debian 12. Does nothing when all is present.
 set -euo pipefail
 
+# fonts-wine: Wine's own fonts, MS Sans Serif among them (the dialogs' font and the demo's).
 need_pkgs=(mingw-w64 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 cmake make g++ doctest-dev
-           wine wine32:i386 wine64 xvfb xauth xdotool locales fonts-dejavu-core fonts-dejavu-extra xorriso)
+           wine wine32:i386 wine64 xvfb xauth xdotool locales fonts-dejavu-core fonts-dejavu-extra fonts-wine
+           xorriso)
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 need_pkgs+=(clang-14 libclang-rt-14-dev)

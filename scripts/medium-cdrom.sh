@@ -42,7 +42,29 @@ undo_mount() {
   rmdir "$point" 2>/dev/null || true
 }
 
+# The id of the mount at a mount point (as /proc/self/mountinfo writes the point: blanks and
+# backslashes in octal), or nothing.
+mount_id() {
+  P=$(printf '%s' "$1" | sed 's/\\/\\134/g; s/ /\\040/g; s/\t/\\011/g') \
+    awk '$5 == ENVIRON["P"] { id = $1 } END { print id }' /proc/self/mountinfo
+}
+
 case $command in
+unmount-after)
+  # (the watcher of insert --until-exit) Once the process has ended, undoes the mount with the
+  # id it had, and only that one: a run that follows at once with the same prefix may have
+  # put its own medium at the same place meanwhile.
+  [ $# -eq 3 ] || usage
+  while kill -0 "$1" 2>/dev/null; do sleep 1; done
+  for i in $(seq 30); do
+    [ -n "$3" ] && [ "$(mount_id "$2")" = "$3" ] || break
+    if umount "$2" 2>/dev/null; then
+      mountpoint -q "$2" || rmdir "$2" 2>/dev/null || true
+      break
+    fi
+    sleep 1
+  done
+  ;;
 insert)
   [ $# -ge 1 ] || usage
   medium=$(cd "$1" && pwd) || { echo "medium-cdrom.sh: not a folder: $1" >&2; exit 1; }
@@ -73,9 +95,8 @@ insert)
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   if [ -n "$until_pid" ]; then
-    setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
-                    for i in $(seq 30); do mountpoint -q "$1" || break; umount "$1" 2>/dev/null || sleep 1; done
-                    mountpoint -q "$1" || rmdir "$1" 2>/dev/null' "$until_pid" "$point" </dev/null >/dev/null 2>&1 &
+    setsid bash "${BASH_SOURCE[0]}" unmount-after "$until_pid" "$point" "$(mount_id "$point")" \
+      </dev/null >/dev/null 2>&1 &
   fi
   ;;
 eject)

@@ -13,6 +13,7 @@
 #include "setup_strings.h"
 #include "shortcuts.h"
 #include "uninstall_engine.h"
+#include "uninstall_entry.h"
 #include "wizard_state.h"
 
 namespace {
@@ -69,21 +70,55 @@ void FreeShortcutNames(char** names)
     for (int i = 0; i < 5 && names[i]; ++i) FreeIfNotNull(names[i]);
 }
 
+// A file named by the string table, taken in the destination unless it has a root; 0 when
+// there is no name or the path would not fit.
+int InDestination(const char* dest, const char* name, char* out)
+{
+    if (!name || !name[0]) return 0;
+    int length = FindRootEnd(name) ? snprintf(out, MAX_PATH, "%s", name)
+                                   : snprintf(out, MAX_PATH, "%s\\%s", dest, name);
+    return length > 0 && length < MAX_PATH;
+}
+
+// The game's entry in the system's list of installed programs (installing runs with a log
+// only): removed by the launcher as the uninstall link starts it, shown with the icon of the
+// game's link (the game program's when the table names no icon, else the launcher's).
+void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
+{
+    char dest[MAX_PATH];
+    snprintf(dest, sizeof dest, "%s", g_destPath);
+    *FindTrailingSeparators(dest) = 0;
+    char icon[MAX_PATH];
+    if (!InDestination(dest, szIcon, icon) && !InDestination(dest, szProgramExecutable, icon))
+        snprintf(icon, sizeof icon, "%s", paths.launcher);
+    // A drive root keeps its backslash.
+    const char* location = IsDriveRoot(g_destPath) ? g_destPath : dest;
+    UninstallEntry entry = {szAppName, szCompanyName, paths.launcher, paths.logPath, location, icon, 0};
+    AddUninstallEntry(session, &entry);
+}
+
 // Every step of an installation, or of its counting run (real 0). A failed item does not
 // stop the installation; the abort exception does, from any step-complete report.
 void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
 {
+    // The launcher and the remover's table are the same two files for every installation into
+    // this folder (an add-on installed into its game's folder writes them too): each takes a
+    // shared reference on them, so that they stay until the last of these is removed.
     unsigned launcherSize = GetResourceSize(kLauncherType, kLauncherName);
     if (real) {
+        // Recorded before it is written, so that a setup ended meanwhile (killed, or the power
+        // gone) leaves no file its log does not name; a launcher that was there takes one more
+        // reference.
+        LogInstalledItem(session, paths.launcher, INSTALL_SHARED, FileExists(paths.launcher));
+        InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED);
         int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
-        InstallFiles(session, nullptr, paths.launcher, 0);
         // A launcher cut short by a full disk abandons the installation at the end of the
         // next step, as a file copy cut short does.
         if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
     }
     *total += launcherSize + kLauncherAllowance;
 
-    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", 0);
+    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
     InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
 
     OrderShortcutNames(names);
@@ -95,6 +130,7 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         AddGroupUrl(session, szProgramFolder, names[3], szVexoURL);
         AddGroupUrl(session, szProgramFolder, names[4], szDovrakURL);
     }
+    AddProgramEntry(session, paths);
 }
 
 // Undoes everything the log records, the log and its folders included.

@@ -6,7 +6,8 @@
 // Thread procedure. A null argument installs; otherwise the argument points to an unsigned
 // result that receives 0xFFFFFFFF and, when the counting run completes, its byte total.
 //
-// Installing ends by storing the outcome in g_copyOutcome (and 9 or 8 in g_setupState) and
+// An installation with a log also puts the game in the system's list of installed programs
+// (uninstall_entry.h). Installing ends by storing the outcome in g_copyOutcome (and 9 or 8 in g_setupState) and
 // then sending the close request to the copy page. When the install log cannot be created
 // nothing is installed; when the user quits, or the destination's disk runs full, everything
 // installed so far is undone through the log.

@@ -16,7 +16,9 @@ TableArg TextArg(const char* text);
 
 // Writes the format into out (size bytes, always NUL-terminated when size > 0, cut at a
 // character boundary when it does not fit). "%%" gives one percent sign; a %d, %i or %u takes
-// the next argument when it is a number (%d and %i show it signed), a %s when it is a text.
-// A conversion that does not match the next argument, one beyond the last argument, flags,
-// widths and every other conversion are copied literally. A null format gives "".
+// the next argument when it is a number (%d and %i show it signed), a %s when it is a text,
+// each with the flags, width and precision the system's formatter reads ("%-20s", "%.8s",
+// "%03d"; a precision never cuts a double-byte character). A conversion that does not match
+// the next argument, one beyond the last argument, and every other conversion ("%x", "%n",
+// "%*d", "%ld") are copied literally. A null format gives "".
 void FormatTableText(char* out, size_t size, const char* format, const TableArg* args, int count);

@@ -11,9 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <string>
-#include <vector>
-#include "png_file.h"
+#include "screen_capture.h"
 
 namespace {
 
@@ -44,44 +42,6 @@ HWND FindVisibleWindow(const char* title, DWORD waitMs)
     }
 }
 
-// The screen's pixels inside the rectangle as RGB rows, top to bottom.
-bool CaptureScreen(RECT area, std::vector<unsigned char>* rgb)
-{
-    int width = area.right - area.left, height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    bool ok = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY) != 0;
-    SelectObject(memory, old);
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;   // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    int stride = (width * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> bgr((size_t)stride * height);
-    ok = ok && GetDIBits(memory, bitmap, 0, height, bgr.data(), &info, DIB_RGB_COLORS) == height;
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (!ok) return false;
-    rgb->resize((size_t)width * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* from = &bgr[(size_t)y * stride + x * 3];
-            unsigned char* to = &(*rgb)[((size_t)y * width + x) * 3];
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
-    return true;
-}
-
 int Usage()
 {
     fprintf(stderr, "usage: screenshot FILE.png [--window TITLE | --client TITLE] [--wait SECONDS]\n");
@@ -108,38 +68,16 @@ int main(int argc, char** argv)
         }
     }
 
-    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    RECT area = screen;
+    RECT area = ScreenRect();
     if (title) {
         HWND window = FindVisibleWindow(title, waitMs);
         if (!window) {
             fprintf(stderr, "screenshot: no visible window titled \"%s\"\n", title);
             return 1;
         }
-        if (clientOnly) {
-            RECT client;
-            GetClientRect(window, &client);
-            POINT corner = {0, 0};
-            ClientToScreen(window, &corner);
-            SetRect(&area, corner.x, corner.y, corner.x + client.right, corner.y + client.bottom);
-        } else {
-            GetWindowRect(window, &area);
-        }
-        IntersectRect(&area, &area, &screen);
+        area = WindowArea(window, clientOnly);
     }
-    std::vector<unsigned char> rgb;
-    if (!CaptureScreen(area, &rgb)) {
-        fprintf(stderr, "screenshot: the screen could not be copied\n");
-        return 1;
-    }
-    std::string png = EncodePng(area.right - area.left, area.bottom - area.top, rgb.data());
-    FILE* out = fopen(file, "wb");
-    bool written = out && fwrite(png.data(), 1, png.size(), out) == png.size();
-    if (out && fclose(out) != 0) written = false;
-    if (!written) {
-        fprintf(stderr, "screenshot: cannot write %s\n", file);
-        return 1;
-    }
+    if (!SaveScreenArea(file, area)) return 1;
     printf("screenshot: %s, %ld x %ld\n", file, area.right - area.left, area.bottom - area.top);
     return 0;
 }

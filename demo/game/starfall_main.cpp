@@ -23,7 +23,10 @@ void ProgramFolder(char* folder, DWORD size)
     DWORD n = GetModuleFileNameA(nullptr, folder, size);
     if (n == 0 || n >= size) n = 0;
     folder[n] = 0;
-    char* slash = strrchr(folder, '\\');
+    // The last backslash, stepping over double-byte characters (a trail byte can be 0x5C).
+    char* slash = nullptr;
+    for (char* p = folder; *p; p = CharNextA(p))
+        if (*p == '\\') slash = p;
     if (slash) slash[1] = 0;
     else folder[0] = 0;
 }

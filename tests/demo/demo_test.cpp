@@ -76,7 +76,7 @@ int Screenshot(const std::string& arguments)
 PngImage ReadPng(const std::string& path)
 {
     PngImage image;
-    std::string error = DecodeStoredPng(testutil::ReadFile(path), &image);
+    std::string error = DecodePng(testutil::ReadFile(path), &image);
     CAPTURE(path);
     CHECK(error == "");
     return image;
@@ -198,17 +198,28 @@ TEST_CASE("the checksums of the PNG encoder give the known values")
     CHECK(Adler32(nullptr, 0) == 1u);
 }
 
-TEST_CASE("an encoded picture reads back as the same pixels")
+TEST_CASE("an encoded picture reads back as the same pixels, and even areas take little room")
 {
-    // 250 x 150 needs three stored blocks of at most 65535 bytes.
-    for (auto size : {std::pair<int, int>{3, 2}, {250, 150}}) {
-        CAPTURE(size.first);
-        std::vector<unsigned char> rgb = Pattern(size.first, size.second);
+    // A varied pattern (every row filter has its use), a picture of one colour with a frame
+    // (long repeats, found across rows), and pictures whose rows are shorter than a match.
+    std::vector<unsigned char> framed(300 * 200 * 3, 0xC0);
+    for (int x = 0; x < 300; ++x)
+        for (int y : {0, 199}) framed[((size_t)y * 300 + x) * 3] = 0;
+    struct Picture {
+        int width, height;
+        std::vector<unsigned char> rgb;
+    };
+    std::vector<Picture> pictures = {
+        {3, 2, Pattern(3, 2)}, {1, 1, {7, 8, 9}}, {250, 150, Pattern(250, 150)}, {300, 200, framed}};
+    for (const Picture& p : pictures) {
+        CAPTURE(p.width);
+        std::string png = EncodePng(p.width, p.height, p.rgb.data());
         PngImage image;
-        CHECK(DecodeStoredPng(EncodePng(size.first, size.second, rgb.data()), &image) == "");
-        CHECK(image.width == size.first);
-        CHECK(image.height == size.second);
-        CHECK(image.rgb == rgb);
+        CHECK(DecodePng(png, &image) == "");
+        CHECK(image.width == p.width);
+        CHECK(image.height == p.height);
+        CHECK(image.rgb == p.rgb);
+        if (p.width == 300) CHECK(png.size() < p.rgb.size() / 50);
     }
 }
 

@@ -1,5 +1,6 @@
 // Reading back the PNG files the screenshot helper writes, checking every part of the format
-// on the way: signature, chunk CRCs, header, zlib header, stored deflate blocks, Adler-32.
+// on the way: signature, chunk CRCs, header, zlib header, deflate blocks with the fixed
+// codes (the kind the encoder writes), Adler-32, row filters.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,4 +11,4 @@ struct PngImage {
 };
 
 // Empty on success; otherwise what is wrong with the file.
-std::string DecodeStoredPng(const std::string& bytes, PngImage* image);
+std::string DecodePng(const std::string& bytes, PngImage* image);

@@ -8,6 +8,7 @@
 
 #include "install_files.h"
 #include "install_session.h"
+#include "remover_run.h"
 #include "scramble_table.h"
 #include "shortcuts.h"
 #include "shell_links.h"
@@ -67,19 +68,7 @@ std::string Scrambled(std::string plain)
 
 std::string WithName(const std::string& format, const std::string& name)
 {
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            out += name;
-            ++i;
-        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-            out += '%';
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return FormatRemoverText(format, name);
 }
 
 std::string Lower(std::string text)
@@ -87,22 +76,6 @@ std::string Lower(std::string text)
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     return text;
-}
-
-std::map<std::string, DWORD> SharedCounts()
-{
-    std::map<std::string, DWORD> counts;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return counts;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r == ERROR_SUCCESS) counts[Lower(name)] = data;
-    }
-    RegCloseKey(key);
-    return counts;
 }
 
 namespace {
@@ -173,7 +146,7 @@ Installation Install(const std::string& name, const std::string* stringsFile)
     // Another product already uses common.dll and counts two references.
     MakeFile(in.commonFile, std::string(900, 'o'));
     testutil::RegSetDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, in.commonFile, 2);
-    in.sharedBefore = SharedCounts();
+    in.sharedBefore = testutil::SharedDllValues();
 
     int status = -1;
     InstallSession* session = OpenInstallLog(in.logPath.c_str(), &status);
@@ -207,7 +180,7 @@ Installation Install(const std::string& name, const std::string* stringsFile)
     REQUIRE(testutil::Exists(in.logPath));
     REQUIRE(testutil::Exists(in.launcher));
     REQUIRE(testutil::Exists(in.strings) == (stringsFile != nullptr));
-    std::map<std::string, DWORD> counts = SharedCounts();
+    std::map<std::string, DWORD> counts = testutil::SharedDllValues();
     REQUIRE(counts[Lower(in.commonFile)] == 3);
     REQUIRE(counts[Lower(in.sharedFile)] == 1);
     return in;
@@ -220,8 +193,17 @@ Snapshot TakeSnapshot(const Installation& in)
     ListTree(in.groupFolder, &s.entries);
     ListTree(in.root + "\\Common", &s.entries);
     std::sort(s.entries.begin(), s.entries.end());
-    s.shared = SharedCounts();
+    s.shared = testutil::SharedDllValues();
     return s;
+}
+
+void StartFromLink(RemoverRun* run, const Installation& in)
+{
+    testutil::LinkInfo link = testutil::ReadLink(in.groupFolder + "\\Uninstall.lnk");
+    REQUIRE(link.loaded);
+    REQUIRE(Lower(link.target) == Lower(in.launcher));
+    REQUIRE(link.arguments == in.logPath);
+    StartProgram(run, "\"" + link.target + "\" " + link.arguments, in.temp);
 }
 
 void CheckRemoved(const Installation& in)
@@ -231,7 +213,7 @@ void CheckRemoved(const Installation& in)
     CHECK_MESSAGE(!testutil::Exists(in.dest), "left in the destination: " << left.size() << " entries");
     CHECK_FALSE(testutil::Exists(in.groupFolder));
     CHECK(testutil::ReadFile(in.commonFile) == std::string(900, 'o'));
-    std::map<std::string, DWORD> counts = SharedCounts();
+    std::map<std::string, DWORD> counts = testutil::SharedDllValues();
     for (const auto& value : counts) {
         CAPTURE(value.first);
         auto before = in.sharedBefore.find(value.first);

@@ -50,6 +50,11 @@ struct Installation {
 // The strings file to install as uninstall\strings.dat; stringsFile null installs none.
 Installation Install(const std::string& name, const std::string* stringsFile);
 
+// Starts the uninstall link of the installation (its target and arguments) with the
+// installation's own temporary folder.
+struct RemoverRun;
+void StartFromLink(RemoverRun* run, const Installation& installation);
+
 // Files and folders (with sizes) of the destination, the group and the common folder, and
 // every SharedDLLs value: what a removal may change.
 struct Snapshot {
@@ -58,8 +63,6 @@ struct Snapshot {
 };
 Snapshot TakeSnapshot(const Installation& installation);
 
-// Every SharedDLLs value, names in lower case.
-std::map<std::string, DWORD> SharedCounts();
 std::string Lower(std::string text);
 
 // Checks that the installation is gone as a removal leaves it: no destination folder, no

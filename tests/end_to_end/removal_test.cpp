@@ -206,7 +206,7 @@ void CheckOnlyHeldFileLeft(const Installation& in)
     CHECK(left == expected);
     CHECK_FALSE(testutil::Exists(in.groupFolder));
     CHECK_FALSE(testutil::Exists(in.sharedFile));
-    CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
+    CHECK(testutil::SharedDllValues()[Lower(in.commonFile)] == 2);
 }
 
 // A program whose window refuses to let the session end, and writes down that it was asked.
@@ -304,7 +304,7 @@ TEST_CASE("a file of the user's own in the game folder: the folder stays and is 
     CHECK(left == std::vector<std::string>{in.InDest("levels\\"), in.InDest("levels\\my save.sav 10")});
     CHECK_FALSE(ScheduledForDeletion(Lower(in.InDest("levels"))));
     CHECK_FALSE(testutil::Exists(in.groupFolder));
-    CHECK(SharedCounts()[Lower(in.commonFile)] == 2);
+    CHECK(testutil::SharedDllValues()[Lower(in.commonFile)] == 2);
     CheckTempCleanedUp(run);
 }
 

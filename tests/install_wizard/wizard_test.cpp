@@ -12,6 +12,7 @@
 #include "gui_driver.h"
 #include "installation.h"
 #include "log_reader.h"
+#include "program_entries.h"
 #include "remover_run.h"
 #include "scramble_table.h"
 #include "setup_medium.h"
@@ -171,57 +172,95 @@ std::string Lowered(const std::string& text)
     return logread::Lower(text);
 }
 
-}  // namespace
+struct WizardInstall {
+    std::string root, dest, group, uninstall, logPath, uninstallerTable, testPrograms;
+    std::vector<std::pair<std::string, std::string>> files;
+    WizardRun run;
+};
 
-TEST_CASE("setup.exe installs a game through every page, and its uninstall link removes it")
+// Stages a medium in C:\gitest\<name> and plays a user through setup.exe's pages, with the
+// default destination below the test's own Program Files folder.
+WizardInstall InstallThroughWizard(const std::string& name)
 {
-    std::string root = testutil::FreshDir("wizard");
-    std::string medium = root + "\\medium";
+    WizardInstall in;
+    in.root = testutil::FreshDir(name);
+    std::string medium = in.root + "\\medium";
     std::string setup = testutil::StageSetup(medium);
     REQUIRE(testutil::Exists(setup));
     testutil::WriteFile(medium + "\\strings.dat", SetupTable());
     testutil::WriteFile(medium + "\\main.bmp", SmallBitmap());
     testutil::WriteFile(medium + "\\ereg.bmp", SmallBitmap());
-    std::string uninstallerTable = Scrambled(PlainTable());
-    testutil::WriteFile(medium + "\\uninst_e.dat", uninstallerTable);
-    const std::vector<std::pair<std::string, std::string>> files = {
+    in.uninstallerTable = Scrambled(PlainTable());
+    testutil::WriteFile(medium + "\\uninst_e.dat", in.uninstallerTable);
+    in.files = {
         {"game.exe", std::string(5000, 'g')},
         {"help.txt", "help for the game\r\n"},
         {"bin\\engine.dll", std::string(200000, 'e')},
         {"levels\\one.dat", std::string(700, '1')},
     };
-    for (const auto& f : files) MakeFile(medium + "\\data\\" + f.first, f.second);
+    for (const auto& f : in.files) MakeFile(medium + "\\data\\" + f.first, f.second);
 
     // The default destination is Program Files, the company and the game.
     std::string programFiles = testutil::RegGet(HKEY_LOCAL_MACHINE, kProgramFilesKey, "ProgramFilesDir");
-    std::string testPrograms = root + "\\Program Files";
-    CreateDirectoryA(testPrograms.c_str(), nullptr);
+    in.testPrograms = in.root + "\\Program Files";
+    CreateDirectoryA(in.testPrograms.c_str(), nullptr);
     HKEY key;
     REQUIRE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProgramFilesKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS);
-    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, (const BYTE*)testPrograms.c_str(), (DWORD)testPrograms.size() + 1);
-    std::string dest = testPrograms + "\\GI Wizard Co\\Wizard Game";
-    std::string group = testutil::ProgramsFolder() + "\\GI Wizard Game";
-    testutil::RemoveTree(group);
+    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, (const BYTE*)in.testPrograms.c_str(),
+                   (DWORD)in.testPrograms.size() + 1);
+    in.dest = in.testPrograms + "\\GI Wizard Co\\Wizard Game";
+    in.uninstall = in.dest + "\\uninstall";
+    in.logPath = in.uninstall + "\\Wizard Game.log";
+    in.group = testutil::ProgramsFolder() + "\\GI Wizard Game";
+    testutil::RemoveTree(in.group);
 
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::string line = "\"" + setup + "\"";
-    REQUIRE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &si, &pi));
+    REQUIRE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, in.root.c_str(), &si, &pi));
     CloseHandle(pi.hThread);
-    WizardRun run;
-    DriveWizard(pi.hProcess, pi.dwProcessId, &run);
+    DriveWizard(pi.hProcess, pi.dwProcessId, &in.run);
     CloseHandle(pi.hProcess);
     RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, (const BYTE*)programFiles.c_str(),
                    (DWORD)strlen(programFiles.c_str()) + 1);
     RegCloseKey(key);
 
     std::string shown;
+    for (const std::string& p : in.run.pages) shown += p + "; ";
+    CAPTURE(shown);
+    CHECK(in.run.ended);
+    CHECK(in.run.exitCode == 0);
+    REQUIRE(in.run.finished);
+    return in;
+}
+
+// Answers the remover's confirmation and final message of a removal run.
+void AnswerRemover(RemoverRun* removal)
+{
+    HWND confirm = WaitForRemoverBox(removal);
+    REQUIRE_MESSAGE(confirm, "no confirmation");
+    CHECK(ReadBox(confirm).text == WithName(TableText("szDeleteQ"), "Wizard Game"));
+    CHECK(WaitForLauncherEnd(removal));
+    Answer(confirm, IDYES);
+    HWND done = WaitForRemoverBox(removal);
+    REQUIRE_MESSAGE(done, "no final message");
+    CHECK(ReadBox(done).text == WithName(TableText("szDeleted"), "Wizard Game"));
+    Answer(done, IDOK);
+    REQUIRE(WaitForEnd(removal));
+}
+
+}  // namespace
+
+TEST_CASE("setup.exe installs a game through every page, and its uninstall link removes it")
+{
+    WizardInstall in = InstallThroughWizard("wizard");
+    const WizardRun& run = in.run;
+    const std::string& dest = in.dest;
+    const std::string& group = in.group;
+    std::string shown;
     for (const std::string& p : run.pages) shown += p + "; ";
     CAPTURE(shown);
-    CHECK(run.ended);
-    CHECK(run.exitCode == 0);
-    REQUIRE(run.finished);
     REQUIRE(run.pages.size() >= 3);
     CHECK(run.pages.front() == "welcome");
     CHECK(std::find(run.pages.begin(), run.pages.end(), "copy") != run.pages.end());
@@ -232,13 +271,13 @@ TEST_CASE("setup.exe installs a game through every page, and its uninstall link 
         CHECK(Lowered(run.destShown) == Lowered(dest));
 
     // What was installed.
-    for (const auto& f : files) {
+    for (const auto& f : in.files) {
         CAPTURE(f.first);
         CHECK(testutil::ReadFile(dest + "\\" + f.first) == f.second);
     }
-    std::string uninstall = dest + "\\uninstall";
-    std::string logPath = uninstall + "\\Wizard Game.log";
-    CHECK(testutil::ReadFile(uninstall + "\\strings.dat") == uninstallerTable);
+    const std::string& uninstall = in.uninstall;
+    const std::string& logPath = in.logPath;
+    CHECK(testutil::ReadFile(uninstall + "\\strings.dat") == in.uninstallerTable);
     CHECK(testutil::ReadFile(uninstall + "\\Uninstall.exe") ==
           testutil::ReadFile(testutil::BuildPath("uninstall/uninstall.exe")));
     std::vector<std::string> records = logread::RecordPaths(logPath);
@@ -272,22 +311,40 @@ TEST_CASE("setup.exe installs a game through every page, and its uninstall link 
     CHECK(Lowered(link.target) == Lowered(uninstall + "\\Uninstall.exe"));
     CHECK(link.arguments == logPath);
 
-    // Removed through the link.
-    std::string temp = root + "\\temp";
-    CreateDirectoryA(temp.c_str(), nullptr);
+    // Removed through the link, the entry in the list of installed programs with it.
+    REQUIRE(testutil::ProgramEntriesForLog(logPath).size() == 1);
     RemoverRun removal;
-    StartProgram(&removal, "\"" + link.target + "\" " + link.arguments, temp);
-    HWND confirm = WaitForRemoverBox(&removal);
-    REQUIRE_MESSAGE(confirm, "no confirmation");
-    CHECK(ReadBox(confirm).text == WithName(TableText("szDeleteQ"), "Wizard Game"));
-    CHECK(WaitForLauncherEnd(&removal));
-    Answer(confirm, IDYES);
-    HWND done = WaitForRemoverBox(&removal);
-    REQUIRE_MESSAGE(done, "no final message");
-    CHECK(ReadBox(done).text == WithName(TableText("szDeleted"), "Wizard Game"));
-    Answer(done, IDOK);
-    REQUIRE(WaitForEnd(&removal));
+    StartProgram(&removal, "\"" + link.target + "\" " + link.arguments, in.root + "\\temp");
+    AnswerRemover(&removal);
     CHECK_FALSE(testutil::Exists(dest));
     CHECK_FALSE(testutil::Exists(group));
-    CHECK(testutil::Exists(testPrograms));   // it was there before
+    CHECK(testutil::Exists(in.testPrograms));   // it was there before
+    CHECK(testutil::ProgramEntriesForLog(logPath).empty());
+}
+
+TEST_CASE("setup.exe's game is in Wine's list of installed programs with its name, maker and icon, and removed from there")
+{
+    WizardInstall in = InstallThroughWizard("wizard_list");
+    std::vector<testutil::ProgramEntry> entries = testutil::ProgramEntriesForLog(in.logPath);
+    REQUIRE(entries.size() == 1);
+    const testutil::ProgramEntry& entry = entries[0];
+    CHECK(entry.displayName == "Wizard Game");
+    CHECK(entry.publisher == "GI Wizard Co");
+    CHECK(Lowered(entry.displayIcon) == Lowered(in.dest + "\\game.exe,0"));
+    CHECK(Lowered(entry.installLocation) == Lowered(in.dest));
+    CHECK(entry.uninstallString == "\"" + in.uninstall + "\\Uninstall.exe\" " + in.logPath);
+
+    std::vector<std::string> shown = testutil::WineProgramList();
+    CAPTURE(shown.size());
+    CHECK(std::find(shown.begin(), shown.end(), entry.key + "|||Wizard Game") != shown.end());
+
+    // Wine's list runs the UninstallString, which starts the remover as the link does.
+    RemoverRun removal;
+    StartProgram(&removal, testutil::WineRemoveCommand(entry.key), in.root + "\\temp");
+    AnswerRemover(&removal);
+    CHECK_FALSE(testutil::Exists(in.dest));
+    CHECK_FALSE(testutil::Exists(in.group));
+    CHECK(testutil::ProgramEntriesForLog(in.logPath).empty());
+    shown = testutil::WineProgramList();
+    CHECK(std::find(shown.begin(), shown.end(), entry.key + "|||Wizard Game") == shown.end());
 }

@@ -9,6 +9,9 @@
 #include "gui_driver.h"
 #include "install_session.h"
 #include "install_worker.h"
+#include "installation.h"
+#include "program_entries.h"
+#include "remover_run.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "shell_links.h"
@@ -306,25 +309,6 @@ void StopProgressLog()
     s_log = nullptr;
 }
 
-std::map<std::string, DWORD> SharedValues()
-{
-    std::map<std::string, DWORD> values;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD nameSize = sizeof name, type = 0, data = 0, dataSize = sizeof data;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)&data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r != ERROR_SUCCESS) continue;
-        for (char* c = name; *c; ++c)
-            if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
-        values[name] = data;
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 std::vector<std::string> TreeEntries(const std::string& folder)
 {
     std::vector<std::string> entries;
@@ -332,3 +316,68 @@ std::vector<std::string> TreeEntries(const std::string& folder)
     return entries;
 }
 
+std::string RemoverStrings()
+{
+    return Scrambled(PlainTable());
+}
+
+HWND Background()
+{
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GiTestBackground";
+        RegisterClassA(&wc);
+        window = CreateWindowA("GiTestBackground", "background", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return window;
+}
+
+void CheckCountsRestored(const std::map<std::string, DWORD>& before)
+{
+    for (const auto& value : testutil::SharedDllValues()) {
+        CAPTURE(value.first);
+        auto old = before.find(value.first);
+        if (old != before.end()) CHECK(value.second == old->second);
+        else CHECK(value.second == 1);
+    }
+}
+
+void CheckNothingLeft(const Medium& m, const std::map<std::string, DWORD>& sharedBefore)
+{
+    CHECK_MESSAGE(!testutil::Exists(m.dest), "left: " << TreeEntries(m.dest).size() << " entries in " << m.dest);
+    CHECK_FALSE(testutil::Exists(m.group));
+    CHECK(TreeEntries(m.source + "\\data").size() >= m.files.size());   // the medium is untouched
+    CheckCountsRestored(sharedBefore);
+    CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
+}
+
+void RemoveByCommand(const Medium& m, const std::string& commandLine)
+{
+    std::string temp = m.root + "\\temp";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    RemoverRun run;
+    StartProgram(&run, commandLine, temp);
+    HWND confirm = WaitForRemoverBox(&run);
+    REQUIRE_MESSAGE(confirm, "no confirmation");
+    BoxSeen question = ReadBox(confirm);
+    CHECK(question.caption == TableText("szWarning"));
+    CHECK(question.text == WithName(TableText("szDeleteQ"), szAppName));
+    CHECK(WaitForLauncherEnd(&run));
+    Answer(confirm, IDYES);
+    HWND done = WaitForRemoverBox(&run);
+    REQUIRE_MESSAGE(done, "no final message");
+    CHECK(ReadBox(done).text == WithName(TableText("szDeleted"), szAppName));
+    Answer(done, IDOK);
+    REQUIRE(WaitForEnd(&run));
+}
+
+void RemoveThroughLink(const Medium& m, const std::string& linkPath)
+{
+    testutil::LinkInfo link = testutil::ReadLink(linkPath);
+    REQUIRE(link.loaded);
+    RemoveByCommand(m, "\"" + link.target + "\" " + link.arguments);
+}

@@ -86,7 +86,23 @@ struct ProgressLog {
 void StartProgressLog(ProgressLog* log);
 void StopProgressLog();
 
-// Every SharedDLLs value, names in lower case.
-std::map<std::string, DWORD> SharedValues();
 // Files and folders below a folder, relative paths ("" when it does not exist).
 std::vector<std::string> TreeEntries(const std::string& folder);
+
+// The remover's test table, scrambled as uninst_e.dat is stored.
+std::string RemoverStrings();
+// A window standing in for setup's background window (the owner of its pages).
+HWND Background();
+
+// SharedDLLs after a removal or rollback: every value as before, or 1 for the ones the
+// installation created (a count of 1 is no reference and stays).
+void CheckCountsRestored(const std::map<std::string, DWORD>& before);
+// Nothing the installation made is left: no destination, no group, counts as before, no
+// entry in the list of installed programs.
+void CheckNothingLeft(const Medium& m, const std::map<std::string, DWORD>& sharedBefore);
+
+// Runs a command line that starts the removal (handed to the process start as it stands),
+// with the remover's questions answered: its confirmation Yes, its final message OK.
+void RemoveByCommand(const Medium& m, const std::string& commandLine);
+// The uninstall link's target and argument, run as a user runs the link.
+void RemoveThroughLink(const Medium& m, const std::string& linkPath);

@@ -18,6 +18,7 @@
 #include "installation.h"
 #include "log_reader.h"
 #include "paths.h"
+#include "program_entries.h"
 #include "remover_run.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
@@ -32,11 +33,6 @@ const std::vector<DataFile> kSmallTree = {
     {"game.exe", 3000},       {"help.txt", 100},     {"bin\\a.dll", 700}, {"bin\\b.dll", 70000},
     {"levels\\level1.dat", 500}, {"levels\\maps\\map1.dat", 400}, {"empty\\", 0},
 };
-
-std::string RemoverStrings()
-{
-    return Scrambled(PlainTable());
-}
 
 std::string Lowered(std::string text)
 {
@@ -68,27 +64,6 @@ void CheckDataInstalled(const Medium& m)
     }
 }
 
-// SharedDLLs after a removal or rollback: every value as before, or 1 for the ones the
-// installation created (a count of 1 is no reference and stays).
-void CheckCountsRestored(const std::map<std::string, DWORD>& before)
-{
-    for (const auto& value : SharedValues()) {
-        CAPTURE(value.first);
-        auto old = before.find(value.first);
-        if (old != before.end()) CHECK(value.second == old->second);
-        else CHECK(value.second == 1);
-    }
-}
-
-// Nothing the installation made is left: no destination, no group, counts as before.
-void CheckNothingLeft(const Medium& m, const std::map<std::string, DWORD>& sharedBefore)
-{
-    CHECK_MESSAGE(!testutil::Exists(m.dest), "left: " << TreeEntries(m.dest).size() << " entries in " << m.dest);
-    CHECK_FALSE(testutil::Exists(m.group));
-    CHECK(TreeEntries(m.source + "\\data").size() >= m.files.size());   // the medium is untouched
-    CheckCountsRestored(sharedBefore);
-}
-
 struct GroupEntry {
     std::string file;   // name in the group folder
     std::string base;   // the name without the menu order prefix
@@ -108,45 +83,6 @@ std::vector<GroupEntry> GroupInMenuOrder(const std::string& group)
         return CompareMenuNames(x.c_str(), y.c_str()) < 0;
     });
     return entries;
-}
-
-// The uninstall link's target and argument, run as a user runs the link, with the remover's
-// questions answered.
-void RemoveThroughLink(const Medium& m, const std::string& linkPath)
-{
-    testutil::LinkInfo link = testutil::ReadLink(linkPath);
-    REQUIRE(link.loaded);
-    std::string temp = m.root + "\\temp";
-    CreateDirectoryA(temp.c_str(), nullptr);
-    RemoverRun run;
-    StartProgram(&run, "\"" + link.target + "\" " + link.arguments, temp);
-    HWND confirm = WaitForRemoverBox(&run);
-    REQUIRE_MESSAGE(confirm, "no confirmation");
-    BoxSeen question = ReadBox(confirm);
-    CHECK(question.caption == TableText("szWarning"));
-    CHECK(question.text == WithName(TableText("szDeleteQ"), szAppName));
-    CHECK(WaitForLauncherEnd(&run));
-    Answer(confirm, IDYES);
-    HWND done = WaitForRemoverBox(&run);
-    REQUIRE_MESSAGE(done, "no final message");
-    CHECK(ReadBox(done).text == WithName(TableText("szDeleted"), szAppName));
-    Answer(done, IDOK);
-    REQUIRE(WaitForEnd(&run));
-}
-
-HWND Background()
-{
-    static HWND window = nullptr;
-    if (!window) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "GiTestBackground";
-        RegisterClassA(&wc);
-        window = CreateWindowA("GiTestBackground", "background", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-    }
-    return window;
 }
 
 // Presses Cancel as a user would: the click is posted, the question comes over the page.
@@ -258,7 +194,7 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
     g_hwndMain = Background();
     std::string strings = RemoverStrings();
     Medium m = MakeMedium("whole", kSmallTree, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     char handler[MAX_PATH];
     REQUIRE(FindOpenCommand(".url", handler) == 1);   // a fresh prefix opens .url files
 
@@ -305,6 +241,9 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
         data.push_back(Lowered(m.InDest(e.back() == '\\' ? e.substr(0, e.size() - 1) : e)));
     std::vector<std::string> tail = {m.group};
     for (const GroupEntry& e : group) tail.push_back(m.group + "\\" + e.file);
+    std::vector<testutil::ProgramEntry> entries = testutil::ProgramEntriesForLog(m.logPath);
+    REQUIRE(entries.size() == 1);
+    tail.push_back(std::string("HKEY_LOCAL_MACHINE\\") + testutil::kProgramListKey + "\\" + entries[0].key);
     REQUIRE(records.size() == head.size() + data.size() + tail.size());
     for (size_t i = 0; i < head.size(); ++i) {
         CAPTURE(i);
@@ -330,6 +269,9 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
         CAPTURE(i);
         CHECK(records[t + 1 + i] == Lowered(m.group + "\\" + group[i].file));
     }
+    // Then the entry in the list of installed programs.
+    CHECK(records[t + 6] == Lowered(tail.back()));
+    CHECK(RecordKind(logread::ReadLog(m.logPath).lines.back().c_str()) == RECORD_REG_DELETE_KEY);
 
     RemoveThroughLink(m, m.group + "\\" + group[2].file);
     CheckNothingLeft(m, sharedBefore);
@@ -372,6 +314,7 @@ TEST_CASE("the progress the page shows reaches exactly 100% and never goes back;
     // The counting run makes nothing.
     CHECK_FALSE(testutil::Exists(m.dest));
     CHECK_FALSE(testutil::Exists(m.group));
+    CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
     unsigned expected = GetResourceSize("EXECUTABLE", "UNINSTALLER") + 8000 + SpaceOnC((unsigned)strings.size());
     for (const DataFile& f : files)
         if (f.path.back() != '\\') expected += SpaceOnC(f.size);
@@ -424,6 +367,7 @@ TEST_CASE("counting runs: an empty data tree, a missing uninstaller table, a qui
         CHECK(CountInstallBytes() == launcher + 8000 + SpaceOnC((unsigned)strings.size()));
         CHECK_FALSE(testutil::Exists(m.dest));
         CHECK_FALSE(testutil::Exists(m.group));
+        CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
     }
     SUBCASE("no uninst_e.dat: counted without it, and installed without it")
     {
@@ -455,7 +399,7 @@ TEST_CASE("quit confirmed during a large file: the copy holds, stops within a ch
     std::string strings = RemoverStrings();
     const unsigned large = 48u << 20;
     Medium m = MakeMedium("quit_yes", {{"big.bin", large}, {"zz\\after.txt", 100}}, &strings);
-    std::map<std::string, DWORD> sharedBefore = SharedValues();
+    std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     g_totalBytes = CountInstallBytes();
 
     QuitRun seen;
@@ -515,7 +459,7 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
     {
         Medium m = MakeMedium("full_data", {{"one.bin", 400000}, {"two.bin", 400000}, {"three.bin", 400000}},
                               &strings, "T:\\Game");
-        sharedBefore = SharedValues();
+        sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -533,7 +477,7 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
         // Leave about 100 KB free: less than the launcher needs.
         testutil::WriteFile(filler, std::string((1 << 20) - 100000, 'f'));
         Medium m = MakeMedium("full_launcher", {{"one.bin", 1000}}, &strings, "T:\\Game");
-        sharedBefore = SharedValues();
+        sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -555,7 +499,7 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
     SUBCASE("a CD-ROM drive")
     {
         Medium m = MakeMedium("no_log_cdrom", kSmallTree, &strings, "R:\\Game");
-        std::map<std::string, DWORD> sharedBefore = SharedValues();
+        std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
@@ -567,7 +511,8 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         CHECK(g_cancelled == 1);
         CHECK(TreeEntries("R:\\").empty());
         CHECK_FALSE(testutil::Exists(m.group));
-        CHECK(SharedValues() == sharedBefore);
+        CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
+        CHECK(testutil::SharedDllValues() == sharedBefore);
     }
     SUBCASE("a file where the destination folder would go")
     {
@@ -583,6 +528,7 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         CheckFailureShown(seen, szInternalError);
         CHECK(next == SETUP_EXIT);
         CHECK_FALSE(testutil::Exists(m.group));
+        CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
         CHECK(TreeEntries(m.root) == before);
         CHECK(testutil::ReadFile(m.root + "\\Blocked") == "a file of the user's");
     }

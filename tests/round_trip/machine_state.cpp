@@ -57,28 +57,6 @@ static void WalkTree(const std::string& folder, const std::string& relative, std
     FindClose(search);
 }
 
-static std::map<std::string, unsigned> SharedValues()
-{
-    std::map<std::string, unsigned> values;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD index = 0;; ++index) {
-        char name[1024];
-        DWORD nameSize = sizeof name;
-        unsigned char data[64] = {};
-        DWORD dataSize = sizeof data;
-        DWORD type = 0;
-        LONG r = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS) break;
-        if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
-        unsigned count = 0;
-        memcpy(&count, data, dataSize < 4 ? dataSize : 4);
-        values[Lower(name)] = count;
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 static std::string WininitPath()
 {
     char windows[MAX_PATH];
@@ -90,7 +68,7 @@ MachineState Snapshot(const std::string& root)
 {
     MachineState state;
     WalkTree(root, "", state.tree);
-    state.shared = SharedValues();
+    for (const auto& value : testutil::SharedDllValues()) state.shared[value.first] = value.second;
     state.pending = testutil::PendingMoves();
     state.wininitExists = testutil::Exists(WininitPath());
     state.wininit = testutil::ReadFile(WininitPath());

@@ -311,3 +311,53 @@ TEST_CASE("CreateShellLink writes a link that loads back")
     CHECK(CreateShellLink((dir + "\\tool.exe").c_str(), (dir + "\\missing\\x.lnk").c_str(), nullptr, nullptr, nullptr,
                           0) == 0);
 }
+
+namespace {
+
+// What each report about a link or Internet shortcut found: whether the file was already on
+// disk and whether the session (whose records reach the log file as they are made) held it.
+struct OrderSeen {
+    InstallSession* session = nullptr;
+    std::vector<std::string> targets;
+    std::vector<bool> onDisk, recorded;
+};
+
+void SeeOrder(InstallProgress* progress, void* userData)
+{
+    OrderSeen* seen = (OrderSeen*)userData;
+    std::string target = progress->target ? progress->target : "";
+    if (progress->stepComplete || target.size() < 4) return;
+    std::string extension = Lower(target.substr(target.size() - 4));
+    if (extension != ".lnk" && extension != ".url") return;
+    seen->targets.push_back(target);
+    seen->onDisk.push_back(testutil::Exists(target));
+    seen->recorded.push_back(IsRecorded(seen->session, target));
+}
+
+}  // namespace
+
+TEST_CASE("links and Internet shortcuts are in the log before they are on disk")
+{
+    Fixture f("shortcuts_order");
+    std::string group = f.Group("GI Order Test");
+    testutil::WriteFile(f.dest + "\\game.exe", "MZ");
+    OrderSeen seen;
+    seen.session = f.session;
+    SetInstallOption(f.session, INSTALL_OPT_CALLBACK, (const void*)&SeeOrder);
+    SetInstallOption(f.session, INSTALL_OPT_USERDATA, &seen);
+
+    AddGroupShortcut(f.session, "GI Order Test", "Play", "game.exe", nullptr, nullptr, 0);
+    AddGroupUrl(f.session, "GI Order Test", "Site", "http://www.example.com/");
+    REQUIRE(seen.targets.size() == 2);
+    for (size_t i = 0; i < seen.targets.size(); ++i) {
+        CAPTURE(seen.targets[i]);
+        CHECK(seen.recorded[i]);
+        CHECK_FALSE(seen.onDisk[i]);
+    }
+    // Made all the same, and recorded under the names they have now that they exist.
+    CHECK(ReadLink(group + "\\Play.lnk").loaded);
+    CHECK(testutil::Exists(group + "\\Site.url"));
+    CHECK(IsRecorded(f.session, group + "\\Play.lnk"));
+    CHECK(IsRecorded(f.session, group + "\\Site.url"));
+    testutil::RemoveTree(group);
+}

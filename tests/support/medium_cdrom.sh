@@ -1,5 +1,13 @@
 # SETUP script: the medium folder $GI_MEDIUM_DIR is in CD-ROM drive $GI_MEDIUM_DRIVE (default
-# d:), read-only as a real CD, until the test wrapper that runs this script has ended.
+# d:), read-only as a real CD, until the test wrapper that runs this script has ended. Further
+# media go into drives E: to H:, each named by GI_MEDIUM_DIR_E ... GI_MEDIUM_DIR_H.
 set -e
-exec bash "$(dirname "$0")/../../scripts/medium-cdrom.sh" insert "${GI_MEDIUM_DIR:?GI_MEDIUM_DIR not set}" \
-  "${GI_MEDIUM_DRIVE:-d}" --until-exit "$PPID"
+cdrom="$(dirname "$0")/../../scripts/medium-cdrom.sh"
+wrapper=$PPID
+bash "$cdrom" insert "${GI_MEDIUM_DIR:?GI_MEDIUM_DIR not set}" "${GI_MEDIUM_DRIVE:-d}" --until-exit "$wrapper"
+for letter in E F G H; do
+  medium_var=GI_MEDIUM_DIR_$letter
+  if [ -n "${!medium_var:-}" ]; then
+    bash "$cdrom" insert "${!medium_var}" "$letter" --until-exit "$wrapper"
+  fi
+done

@@ -1,8 +1,10 @@
 #include "setup_strings_fixture.h"
 
+#include <stdlib.h>
 #include <vector>
 #include "scramble_table.h"
 #include "setup_strings.h"
+#include "string_file.h"
 
 namespace testutil {
 
@@ -43,6 +45,26 @@ std::string SetupTableFile(const SetupTexts& texts)
     text += "// end\r\n";
     ScrambleBytes(reinterpret_cast<unsigned char*>(&text[0]), (unsigned)text.size(), g_scrambleTable);
     return text;
+}
+
+SetupTexts ReadTableFile(const std::string& path, const std::vector<std::string>& names)
+{
+    SetupTexts texts;
+    CStringFile table(path.c_str(), 0, ScrambleTable());
+    for (const std::string& name : names) {
+        char* value = nullptr;
+        if (!table.MapString(name.c_str(), &value)) continue;
+        texts[name] = value;
+        free(value);
+    }
+    return texts;
+}
+
+SetupTexts ReadSetupTable(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const NamedString& entry : SetupStrings) names.push_back(entry.name);
+    return ReadTableFile(path, names);
 }
 
 }  // namespace testutil

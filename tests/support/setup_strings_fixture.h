@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -19,6 +20,13 @@ void AssignSetupStrings(const SetupTexts& texts);
 
 // A strings.dat file's bytes (scrambled) holding the texts.
 std::string SetupTableFile(const SetupTexts& texts);
+
+// The values of the named entries of a scrambled string table file (a medium's strings.dat,
+// an installed uninstall\strings.dat), as the programs read them; names the file lacks are
+// left out.
+SetupTexts ReadTableFile(const std::string& path, const std::vector<std::string>& names);
+// Every name setup looks up, read from a medium's strings.dat.
+SetupTexts ReadSetupTable(const std::string& path);
 
 extern const char kMissing[];   // the value that leaves a name out
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace testutil {
 
@@ -241,6 +242,32 @@ void ClearPendingMoves()
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
     RegDeleteValueA(k, "PendingFileRenameOperations");
     RegCloseKey(k);
+}
+
+std::map<std::string, DWORD> SharedDllValues(bool lowerNames)
+{
+    std::map<std::string, DWORD> values;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD index = 0;; ++index) {
+        char name[1024];
+        DWORD nameSize = sizeof name, type = 0;
+        unsigned char data[64] = {};
+        DWORD dataSize = sizeof data;
+        LONG r = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) continue;
+        if (lowerNames)
+            for (char* c = name; *c; ++c)
+                if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
+        DWORD count = 0;
+        memcpy(&count, data, dataSize < sizeof count ? dataSize : sizeof count);
+        values[name] = count;
+    }
+    RegCloseKey(key);
+    return values;
 }
 
 }  // namespace testutil

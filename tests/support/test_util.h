@@ -1,6 +1,7 @@
 // Fixture helpers for the Wine-run test programs.
 #pragma once
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ std::string RegGet(HKEY root, const std::string& key, const std::string& value, 
 DWORD RegGetDword(HKEY root, const std::string& key, const std::string& value, bool* found = nullptr);
 void RegSetDword(HKEY root, const std::string& key, const std::string& value, DWORD data);
 void RegDeleteValueIfAny(HKEY root, const std::string& key, const std::string& value);
+
+// Every SharedDLLs value: its name (ASCII letters lowered when lowerNames) and its count; a value
+// that is not a 4-byte count gives its first bytes.
+std::map<std::string, DWORD> SharedDllValues(bool lowerNames = true);
 
 // The NT pending-move list (PendingFileRenameOperations) as its strings, empty ones included.
 std::vector<std::string> PendingMoves();

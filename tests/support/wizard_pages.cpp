@@ -8,7 +8,7 @@ namespace {
 
 struct PageText {
     const char* name;     // string table name of the text that marks the page
-    const char* value;
+    const char* value;    // its text in WizardTexts
     const char* page;
     bool byTitle;         // the text is the window title (else the text control 1004)
 };
@@ -31,6 +31,23 @@ const PageText kPages[] = {
 
 const char kInformation[] = "Setup information caption";
 
+std::string TextOf(const SetupTexts& texts, const char* name)
+{
+    auto found = texts.find(name);
+    return found == texts.end() ? std::string() : found->second;
+}
+
+// The part of a formatted text before its first conversion.
+std::string FixedStart(const std::string& format)
+{
+    return format.substr(0, format.find('%'));
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return !start.empty() && text.compare(0, start.size(), start) == 0;
+}
+
 }  // namespace
 
 SetupTexts WizardTexts(const SetupTexts& overrides)
@@ -52,19 +69,29 @@ SetupTexts WizardTexts(const SetupTexts& overrides)
     return AllSetupTexts(chosen);
 }
 
-std::string PageName(HWND dialog)
+const SetupTexts& DefaultPageTexts()
+{
+    static const SetupTexts texts = WizardTexts();
+    return texts;
+}
+
+std::string PageName(HWND dialog, const SetupTexts& texts)
 {
     std::string title = WindowText(dialog);
     if (GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID)) return "messagebox";
     std::string text = ItemText(dialog, 1004);
-    for (const PageText& p : kPages)
-        if (p.byTitle ? title == p.value : title == kInformation && text == p.value) return p.page;
-    if (title == kInformation && text.rfind("Game swap space text", 0) == 0) return "swapspace";
-    if (title == kInformation && text.rfind("Temporary swap space text", 0) == 0) return "swapspace";
+    bool message = title == TextOf(texts, "szInformation");
+    for (const PageText& p : kPages) {
+        std::string marker = TextOf(texts, p.name);
+        if (p.byTitle ? title == marker : message && text == marker) return p.page;
+    }
+    if (message && (StartsWith(text, FixedStart(TextOf(texts, "szGameSwapSpaceWarning"))) ||
+                    StartsWith(text, FixedStart(TextOf(texts, "szTempSwapSpaceWarning")))))
+        return "swapspace";
     return "other: " + title;
 }
 
-std::string NextPage(DWORD processId, HANDLE ended, HWND* dialog, DWORD timeoutMs)
+std::string NextPage(DWORD processId, HANDLE ended, HWND* dialog, DWORD timeoutMs, const SetupTexts& texts)
 {
     DWORD start = GetTickCount();
     for (;;) {
@@ -74,7 +101,7 @@ std::string NextPage(DWORD processId, HANDLE ended, HWND* dialog, DWORD timeoutM
             Sleep(50);
             if (IsWindowVisible(dialogs[0])) {
                 if (dialog) *dialog = dialogs[0];
-                return PageName(dialogs[0]);
+                return PageName(dialogs[0], texts);
             }
             continue;
         }

@@ -15,14 +15,19 @@ namespace testutil {
 // placement centred, and the requirements at 90 MHz and 16 MB; then the overrides.
 SetupTexts WizardTexts(const SetupTexts& overrides = SetupTexts());
 
-// The page a dialog is, by the texts of WizardTexts: "welcome", "directx", "asktoquit",
-// "exit", "finish", "swapspace", "diskspace", "badlocation", "destination", "sysreq", "ereg",
-// "copy", "messagebox" (a system message box), or "other: <title>".
-std::string PageName(HWND dialog);
+// The texts WizardTexts gives (made once).
+const SetupTexts& DefaultPageTexts();
+
+// The page a dialog is, by the texts of setup's table (those of WizardTexts, or a real
+// medium's table): "welcome", "directx", "asktoquit", "exit", "finish", "swapspace",
+// "diskspace", "badlocation", "destination", "sysreq", "ereg", "copy", "messagebox" (a system
+// message box), or "other: <title>".
+std::string PageName(HWND dialog, const SetupTexts& texts = DefaultPageTexts());
 
 // Waits for the next visible dialog of the process and returns its name (and handle). When
 // the event or process handle `ended` is signalled first, "end"; after the timeout, "timeout".
-std::string NextPage(DWORD processId, HANDLE ended, HWND* dialog, DWORD timeoutMs = 20000);
+std::string NextPage(DWORD processId, HANDLE ended, HWND* dialog, DWORD timeoutMs = 20000,
+                     const SetupTexts& texts = DefaultPageTexts());
 
 // Presses a button and waits until its dialog is gone; false when it stays.
 bool PressAndWait(HWND dialog, int id);

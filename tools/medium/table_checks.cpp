@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 #include "remover_strings.h"
 #include "scramble_table.h"
@@ -14,12 +15,19 @@
 
 namespace {
 
-int LineOf(const std::string& text, size_t offset)
+// The line number of each entry's offset (the entries come in file order), in one pass.
+std::vector<int> EntryLines(const std::string& text, const std::vector<EntryName>& entries)
 {
+    std::vector<int> lines;
+    lines.reserve(entries.size());
     int line = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i)
-        if (text[i] == '\n') ++line;
-    return line;
+    size_t at = 0;
+    for (const EntryName& entry : entries) {
+        for (; at < entry.offset && at < text.size(); ++at)
+            if (text[at] == '\n') ++line;
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // Names given more than once: the reader's lookups only ever find the first of them.
@@ -29,15 +37,15 @@ void CheckRepeatedNames(const std::string& path, const std::string& reported, Pr
     if (!ReadFileBytes(path.c_str(), text)) return;
     ScrambleBytes(reinterpret_cast<unsigned char*>(&text[0]), (unsigned)text.size(), g_scrambleTable);
     std::vector<EntryName> entries = FindEntryNames(text);
+    std::vector<int> lines = EntryLines(text, entries);
+    std::unordered_map<std::string, size_t> first;
     for (size_t i = 0; i < entries.size(); ++i) {
-        for (size_t j = 0; j < i; ++j) {
-            if (entries[j].name != entries[i].name) continue;
-            AddProblem(problems, reported,
-                       "line " + std::to_string(LineOf(text, entries[i].offset)) + " gives " + entries[i].name +
-                           " again (first at line " + std::to_string(LineOf(text, entries[j].offset)) +
-                           "), and the programs read only the first; remove one of them");
-            break;
-        }
+        auto found = first.emplace(entries[i].name, i);
+        if (found.second) continue;
+        AddProblem(problems, reported,
+                   "line " + std::to_string(lines[i]) + " gives " + entries[i].name + " again (first at line " +
+                       std::to_string(lines[found.first->second]) +
+                       "), and the programs read only the first; remove one of them");
     }
 }
 

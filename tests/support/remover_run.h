@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gui_driver.h"
-#include "installation.h"
 
 struct RemoverRun {
     HANDLE job = nullptr, port = nullptr;
@@ -25,9 +24,6 @@ struct RemoverRun {
     ~RemoverRun();
 };
 
-// Starts the uninstall link of the installation (its target and arguments) with the
-// installation's own temporary folder.
-void StartFromLink(RemoverRun* run, const Installation& installation);
 // Makes the run's temporary folder, a new one below temp.
 std::string NewRunFolder(RemoverRun* run, const std::string& temp);
 // Starts a program with a command line (the launcher or the remover itself), with the run's
@@ -53,6 +49,8 @@ struct BoxSeen {
     std::vector<int> buttons;   // the ids of IDOK, IDCANCEL, IDYES, IDNO present
 };
 BoxSeen ReadBox(HWND box);
+// A text of the remover's table as it shows it: "%s" the program name, "%%" one percent sign.
+std::string FormatRemoverText(const std::string& format, const std::string& name);
 // Presses a button and waits for the dialog to go.
 void Answer(HWND dialog, int button);
 

@@ -108,15 +108,6 @@ void StartProgram(RemoverRun* run, const std::string& commandLine, const std::st
     CloseHandle(pi.hProcess);
 }
 
-void StartFromLink(RemoverRun* run, const Installation& in)
-{
-    testutil::LinkInfo link = testutil::ReadLink(in.groupFolder + "\\Uninstall.lnk");
-    REQUIRE(link.loaded);
-    REQUIRE(Lower(link.target) == Lower(in.launcher));
-    REQUIRE(link.arguments == in.logPath);
-    StartProgram(run, "\"" + link.target + "\" " + link.arguments, in.temp);
-}
-
 bool Poll(RemoverRun* run)
 {
     DWORD code = 0;
@@ -212,6 +203,23 @@ BoxSeen ReadBox(HWND box)
     for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
         if (testutil::ItemVisible(box, id)) seen.buttons.push_back(id);
     return seen;
+}
+
+std::string FormatRemoverText(const std::string& format, const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += name;
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 void Answer(HWND dialog, int button)

@@ -1,0 +1,121 @@
+#include "system_state.h"
+
+#include <doctest/doctest.h>
+#include <algorithm>
+
+#include "shell_links.h"
+#include "test_util.h"
+
+namespace {
+
+const char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const char kSharedDlls[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+void ListEntries(const std::string& folder, std::vector<std::string>* out)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out->push_back(path + "\\");
+            ListEntries(path, out);
+        } else {
+            out->push_back(path + " (" + std::to_string(data.nFileSizeLow) + " bytes)");
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+}
+
+std::vector<std::string> SubKeys(const char* path)
+{
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    char name[1024];
+    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) names.push_back(name);
+    RegCloseKey(key);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = below.empty() ? name : below + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            (*files)[path + "\\"] = "";
+            CollectFiles(folder + "\\" + name, path, files);
+        } else {
+            (*files)[path] = testutil::ReadFile(folder + "\\" + name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
+SystemState TakeSystemState()
+{
+    SystemState state;
+    ListEntries(testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str(), &state.entries);
+    ListEntries(testutil::ProgramsFolder(), &state.entries);
+    std::sort(state.entries.begin(), state.entries.end());
+    state.shared = testutil::SharedDllValues(false);   // names kept whole: double-byte paths
+    state.installedPrograms = SubKeys(kUninstallList);
+    return state;
+}
+
+void CheckAsBefore(const SystemState& before)
+{
+    SystemState now = TakeSystemState();
+    std::vector<std::string> left, gone;
+    std::set_difference(now.entries.begin(), now.entries.end(), before.entries.begin(), before.entries.end(),
+                        std::back_inserter(left));
+    std::set_difference(before.entries.begin(), before.entries.end(), now.entries.begin(), now.entries.end(),
+                        std::back_inserter(gone));
+    for (const std::string& entry : left) CHECK_MESSAGE(false, "left behind: " << entry);
+    for (const std::string& entry : gone) CHECK_MESSAGE(false, "removed though it was there before: " << entry);
+    CHECK(now.installedPrograms == before.installedPrograms);
+
+    for (const auto& value : before.shared) {
+        CAPTURE(value.first);
+        auto found = now.shared.find(value.first);
+        CHECK(found != now.shared.end());
+        if (found != now.shared.end()) CHECK(found->second == value.second);
+    }
+    // Program Files itself, which every installation's folder chain records, keeps the count
+    // of 1 that is left of its count when the last installation below it is gone.
+    std::string programFiles = testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str();
+    for (const auto& value : now.shared) {
+        if (before.shared.count(value.first)) continue;
+        CAPTURE(value.first);
+        CHECK(value.second == 1);
+        bool wasThere = lstrcmpiA(value.first.c_str(), programFiles.c_str()) == 0 ||
+                        std::binary_search(before.entries.begin(), before.entries.end(), value.first + "\\");
+        if (!wasThere) CHECK_FALSE(testutil::Exists(value.first));
+    }
+}
+
+std::map<std::string, std::string> TreeFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    CollectFiles(folder, "", &files);
+    return files;
+}
+
+DWORD SharedCount(const std::string& path)
+{
+    bool found = false;
+    DWORD count = testutil::RegGetDword(HKEY_LOCAL_MACHINE, kSharedDlls, path, &found);
+    return found ? count : 0;
+}
