@@ -708,7 +708,7 @@ int InstallItem(CopyContext* context, const char* source, const char* target, in
     char recorded[MAX_PATH];
     const char* name = target;
     if (session && session->real && strlen(target) < MAX_PATH && !FileExists(target)) {
-        LongFormOfNewItem(target, recorded);
+        LongFormOfNewItem(target, recorded, flags & INSTALL_SHARED);
         name = recorded;
     }
     LogInstalledItem(session, name, flags & INSTALL_SHARED, 0);
