@@ -7,7 +7,8 @@
 // wake-up costs a round trip through the system, and under Wine that costs about as much as a
 // chunk itself. The end of the copy wakes the caller anyway, and the caller then reports
 // whatever the last signal did not, so the last progress report still gives every byte
-// written. Pause and cancel are looked at before every chunk as ever.
+// written. Pause and cancel are looked at before every chunk as ever. A file of one chunk,
+// which no signal could precede, is copied by the caller itself (CopyFoundFile).
 //
 // A callback can set them only during a report. So that what it asks holds however fast the
 // disk is, the copy waits for the report of its first chunk to be made, and later, at a signal
@@ -288,6 +289,29 @@ int OpensWithOtherSize(const char* source, unsigned size)
     return changed;
 }
 
+// A file of one chunk at most is copied on the caller's thread: a copy thread would report
+// nothing before its end, so no callback could run meanwhile, and handing the copy over and
+// back costs more than the copy of a small file itself.
+int CopyOnCallerThread(const char* source, unsigned total, const char* target, int targetNotReadOnly,
+                       CopyCallback callback, void* context)
+{
+    unsigned cluster = GetClusterSize(target);
+    CopyProgress progress;
+    CopyJob job;
+    PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, nullptr, nullptr);
+    char* buffer = (char*)malloc(kChunkSize);
+    DWORD result = buffer ? (DWORD)CopyFiles(&job, buffer) : 0;
+    free(buffer);
+    // The reports are those of a copy thread's end: the bytes written, then the final one.
+    unsigned copied = job.copied.load();
+    if (copied && callback) {
+        progress.bytesDone = copied;
+        callback(&progress, context);
+        progress.pause = 0;
+    }
+    return FinalReport(job, progress, cluster, callback, context, result);
+}
+
 // checked: the source was opened already, and changed tells what that found.
 int CountingCopy(const char* source, const char* target, int sizeKnown, unsigned size, int checked, int changed,
                  CopyCallback callback, void* context)
@@ -438,6 +462,8 @@ int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searched
                   int targetNotReadOnly, CopyCallback callback, void* context, int realRun)
 {
     if (!realRun) return CountingCopy(source, target, 1, searchedSize, 0, 0, callback, context);
+    if (searchedSize <= kChunkSize)
+        return CopyOnCallerThread(source, searchedSize, target, targetNotReadOnly, callback, context);
     if (copyThread && !*copyThread) *copyThread = StartCopyThread();
     if (copyThread && *copyThread && !(*copyThread)->busy)
         return CopyOnCopyThread(*copyThread, source, searchedSize, target, targetNotReadOnly, callback, context);

@@ -22,10 +22,11 @@ int CopyFileThreaded(const char* source, const char* target, CopyCallback callba
 struct CopyThread;
 
 // CopyFileThreaded of a source whose size the directory search that found it has just given
-// (searchedSize), which the copy takes instead of searching again. A real copy runs on
-// *copyThread, started here at the first one (*copyThread null before it); a copy that finds
-// that thread busy (one started from a callback of another copy on it) or cannot start it
-// runs on a thread of its own. A null copyThread gives every copy a thread of its own.
+// (searchedSize), which the copy takes instead of searching again. A file of one 64 KiB chunk
+// at most is copied on the calling thread, since no report could come before its end. A
+// larger one runs on *copyThread, started here at the first one (*copyThread null before it);
+// a copy that finds that thread busy (one started from a callback of another copy on it) or
+// cannot start it runs on a thread of its own, and so does every copy when copyThread is null.
 // targetNotReadOnly: the caller has just seen that the target is missing, or made it itself,
 // so no read-only attribute needs clearing.
 int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,

@@ -22,6 +22,7 @@ struct Report {
     unsigned bytesDone;
     int final;
     DWORD thread;
+    int sizeMismatch;
 };
 
 struct Recorder;
@@ -57,7 +58,7 @@ struct Recorder {
 void Record(CopyProgress* p, void* context)
 {
     Recorder* rec = static_cast<Recorder*>(context);
-    rec->reports.push_back({p->bytesDone, p->final, GetCurrentThreadId()});
+    rec->reports.push_back({p->bytesDone, p->final, GetCurrentThreadId(), p->sizeMismatch});
     if (!p->final && !rec->firstSeen) {
         rec->firstSeen = true;
         if (rec->onFirstProgress) rec->onFirstProgress(p, rec);
@@ -134,7 +135,12 @@ TEST_CASE("the kept copy thread serves copy after copy, each ending with every b
         CHECK(Copy(&thread, source, target, &rec) == 1);
         CHECK(testutil::ReadFile(target) == testutil::ReadFile(source));
         CheckReports(rec, c.size, target);
-        // Started at the first copy and the same one ever after.
+        // Started at the first copy of more than one chunk and the same one ever after; a file
+        // of one chunk at most is copied on the calling thread and needs none.
+        if (c.size <= kChunk) {
+            CHECK(thread == kept);
+            continue;
+        }
         REQUIRE(thread != nullptr);
         if (!kept) kept = thread;
         CHECK(thread == kept);
@@ -146,6 +152,37 @@ TEST_CASE("the kept copy thread serves copy after copy, each ending with every b
     CHECK(Copy(&thread, source, target, &large) == 1);
     CHECK(large.Progress().size() < kLarge / kChunk / 2);
     CHECK(large.Progress().back().bytesDone == kLarge);
+    EndCopyThread(thread);
+    testutil::RemoveTree(dir);
+}
+
+TEST_CASE("a source whose size changed since the search is not copied, on the calling thread or the kept one")
+{
+    std::string dir = testutil::FreshDir("thread_changed");
+    struct Case {
+        const char* name;
+        unsigned searched, actual;
+    } cases[] = {
+        {"small file grew", 100, 200},
+        {"small file shrank", 5000, 10},
+        {"small file grew past one chunk", kChunk, kChunk + 1},
+        {"large file shrank to one chunk", 3 * kChunk, kChunk},
+        {"large file grew", 3 * kChunk, 3 * kChunk + 1},
+    };
+    CopyThread* thread = nullptr;
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        std::string source = dir + "\\source.bin", target = dir + "\\target.bin";
+        testutil::WriteFile(source, Pattern(c.actual, 11));
+        Recorder rec;
+        CHECK(CopyFoundFile(&thread, source.c_str(), c.searched, target.c_str(), 0, Record, &rec, 1) == 0);
+        REQUIRE(rec.Finals() == 1);
+        CHECK(rec.reports.back().final == 1);
+        CHECK(rec.reports.back().sizeMismatch == 1);
+        CHECK(rec.reports.back().bytesDone == logread::Space(c.searched, target));
+        for (const Report& r : rec.reports) CHECK(r.thread == GetCurrentThreadId());
+        CHECK(testutil::ReadFile(target) != testutil::ReadFile(source));
+    }
     EndCopyThread(thread);
     testutil::RemoveTree(dir);
 }
