@@ -501,6 +501,75 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
 
 namespace {
 
+const unsigned kRecordPiece = 65536;
+
+// The end of the complete lines of buffer[0, filled) whose first kept bytes hold no line end:
+// just after the last line end among the new bytes, or 0.
+size_t CompleteLinesEnd(const char* buffer, size_t kept, size_t filled)
+{
+    for (size_t end = filled; end > kept; --end)
+        if (buffer[end - 1] == '\r' || buffer[end - 1] == '\n') return end;
+    return 0;
+}
+
+}  // namespace
+
+// Records in the order ParseLogBody gives them: each piece's complete lines are parsed onto the
+// front of the list in turn, so the last line of the file still ends up first.
+int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** list)
+{
+    if (!list) return LOG_OK;
+    DWORD size = GetFileSize(file, nullptr);
+    if (size == 0xFFFFFFFF) size = 0;
+    unsigned remaining = size > offset ? (unsigned)(size - offset) : 0;
+    if (!remaining || !SeekTo(file, offset)) return LOG_OK;
+
+    // The buffer holds the start of a line that the last piece left open, then the new piece.
+    char* buffer = nullptr;
+    size_t capacity = 0, kept = 0;
+    unsigned position = offset;
+    int status = LOG_OK, ended = 0;
+    while (!ended && status == LOG_OK) {
+        unsigned piece = remaining < kRecordPiece ? remaining : kRecordPiece;
+        if (kept + piece + 1 > capacity) {
+            char* larger = (char*)realloc(buffer, kept + piece + 1);
+            if (!larger) {
+                status = LOG_NO_MEMORY;
+                break;
+            }
+            buffer = larger;
+            capacity = kept + piece + 1;
+        }
+        DWORD read = 0;
+        if (!piece || !ReadFile(file, buffer + kept, piece, &read, nullptr) || read == 0) {
+            read = 0;
+            ended = 1;
+        }
+        ScrambleLogBytes(type, buffer + kept, position, (unsigned)read);
+        position += (unsigned)read;
+        remaining -= (unsigned)read;
+        if (!remaining) ended = 1;
+        size_t filled = kept + read;
+        // The text ends at its first NUL byte, as a body's does.
+        const char* nul = (const char*)memchr(buffer + kept, 0, read);
+        if (nul) {
+            filled = (size_t)(nul - buffer);
+            ended = 1;
+        }
+        size_t complete = ended ? filled : CompleteLinesEnd(buffer, kept, filled);
+        char after = buffer[complete];
+        buffer[complete] = 0;
+        status = ParseLogBody(buffer, list);
+        buffer[complete] = after;
+        kept = filled - complete;
+        memmove(buffer, buffer + complete, kept);
+    }
+    free(buffer);
+    return status;
+}
+
+namespace {
+
 // Writers of one log take turns by this byte, far beyond the end of any log, which no reader
 // ever reads: holding it around the reading of the end and the write makes each append land
 // whole at the end it found. LockFile does not wait, so a held lock is asked for again, for

@@ -75,6 +75,9 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
 // up first. LOG_NO_MEMORY at the first line that cannot be allocated (earlier records stay),
 // else LOG_OK.
 int ParseLogBody(const char* body, LogRecord** list);
+// ReadLogBody and ParseLogBody in one, a piece of the file at a time, so that the text of a
+// large log is never held whole beside its records: the same records, and the same status.
+int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** list);
 // Appends CR LF and the text at the current end of the log file at path, scrambled for the
 // offsets where they land, in one write. The append holds the log's append lock from the
 // reading of the end to the write, so the appends of several programs never overlap.

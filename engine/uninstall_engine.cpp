@@ -72,13 +72,11 @@ void ReleaseLog(LogFile* log)
     free(log);
 }
 
-// Reads the whole body in one read; the list ends up newest first. A line that cannot be
+// Reads the records a piece at a time; the list ends up newest first. A line that cannot be
 // allocated ends the reading, keeping what came before it.
-void ReadLogRecords(LogFile* log)
+void ReadAllRecords(LogFile* log)
 {
-    char* body = ReadLogBody(log->handle, log->type, LOG_SIGNATURE_LENGTH, nullptr);
-    ParseLogBody(body, &log->records);
-    free(body);
+    ReadLogRecords(log->handle, log->type, LOG_SIGNATURE_LENGTH, &log->records);
     log->read = 1;
 }
 
@@ -246,7 +244,7 @@ LogFile* ReadLogList(const char* paths)
         if (strlen(path) >= MAX_PATH) continue;
         LogFile* log = OpenLog(path);
         if (!log) continue;
-        ReadLogRecords(log);
+        ReadAllRecords(log);
         *tail = log;
         tail = &log->next;
     }
