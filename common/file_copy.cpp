@@ -3,7 +3,7 @@
 // callback always runs on the caller's thread and the disk goes on while it runs.
 //
 // The copy thread wakes the caller after the first chunk, then once every kSignalIntervalMs or
-// every sixteenth of the file, whichever comes first, rather than after every chunk: every
+// every eighth of the file, whichever comes first, rather than after every chunk: every
 // wake-up costs a round trip through the system, and under Wine that costs about as much as a
 // chunk itself. The end of the copy wakes the caller anyway, and the caller then reports
 // whatever the last signal did not, so the last progress report still gives every byte
@@ -27,9 +27,10 @@ namespace {
 
 const DWORD kChunkSize = 65536;
 // A signal is due after this long, or after this part of the file, whichever comes first: the
-// progress of a large file shows in steps however fast the disk is.
+// progress of a large file shows in steps however fast the disk is. Each step is a round trip
+// through the system for the copy thread, so there are few of them.
 const DWORD kSignalIntervalMs = 10;
-const unsigned kSignalsPerFile = 16;
+const unsigned kSignalsPerFile = 8;
 
 // The block shared with the copy thread for the duration of one copy.
 struct CopyJob {
