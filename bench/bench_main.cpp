@@ -2,7 +2,9 @@
 // plain system calls, on a tree of many small files and on a tree of a few large ones, and the
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
-//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree at least 3)
+//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree three times as
+//   many, at least 9: a run of it takes a tenth of a second, so one busy moment of the machine
+//   would otherwise move its median)
 // Each tree is also installed with setup's own progress callback, whose every report is a
 // synchronous message to a bar window of another thread (what a player sees, reported against
 // the plain copy without a target of its own); and the walk is also timed with an open of every
@@ -264,8 +266,9 @@ int main(int argc, char** argv)
         return code;
     }
 
+    int largeRuns = runs < 3 ? 9 : 3 * runs;
     printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
-           runs < 3 ? 3 : runs);
+           largeRuns);
     const TreeShape small = {"small", 40, 2000, 1024, 8192};
     const TreeShape large = {"large", 0, 4, 32u << 20, 32u << 20};
     if (breakdown) {
@@ -278,7 +281,7 @@ int main(int argc, char** argv)
     Phase installSmall, installSmallBar, uninstallSmall, countSmall, countFloor, installLarge, installLargeBar,
         uninstallLarge;
     RunTree(base, small, runs, 2.0, 2.5, &installSmall, &installSmallBar, &uninstallSmall, &countSmall, &countFloor);
-    RunTree(base, large, runs < 3 ? 3 : runs, 1.3, 1.3, &installLarge, &installLargeBar, &uninstallLarge, nullptr,
+    RunTree(base, large, largeRuns, 1.3, 1.3, &installLarge, &installLargeBar, &uninstallLarge, nullptr,
             nullptr);
     PlainRemove(base);
 
