@@ -3,61 +3,50 @@
 #include <windows.h>
 #include <stdio.h>
 
-namespace {
+#include "copy_page.h"
+#include "copy_progress.h"
+#include "wizard_state.h"
 
-const UINT WM_BAR_PROGRESS = WM_USER + 1;
+namespace {
 
 struct BarState {
     int lastPercent = -1;
     unsigned repaints = 0;
+    HBRUSH grey = nullptr;
+    HBRUSH red = nullptr;
 };
 
-// The 16.16 fraction done/total, kept in 32 bits by halving large totals.
-unsigned Fraction(unsigned done, unsigned total)
-{
-    if (total == 0 || done >= total) return 0x10000;
-    while (total > 0x10000) {
-        total >>= 1;
-        done >>= 1;
-    }
-    return (done << 16) / total;
-}
-
-void PaintBar(HWND window, int percent)
+// As the copy page draws it: the inside of the bar filled up to the edge, the rest grey, and
+// the percentage over it.
+void PaintBar(HWND window, const BarState* state, int percent)
 {
     RECT r;
     GetClientRect(window, &r);
     HDC dc = GetDC(window);
+    if (!dc) return;
     RECT done = r, rest = r;
     done.right = r.left + (r.right - r.left) * percent / 100;
     rest.left = done.right;
-    HBRUSH red = CreateSolidBrush(RGB(212, 50, 50));
-    HBRUSH grey = CreateSolidBrush(RGB(212, 212, 212));
-    FillRect(dc, &done, red);
-    FillRect(dc, &rest, grey);
-    char text[8];
+    if (done.right > done.left) FillRect(dc, &done, state->red);
+    if (rest.right > rest.left) FillRect(dc, &rest, state->grey);
+    char text[16];
     snprintf(text, sizeof text, "%d%%", percent);
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    DeleteObject(red);
-    DeleteObject(grey);
     ReleaseDC(window, dc);
 }
 
 LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BarState* state = (BarState*)GetWindowLongPtrA(window, GWLP_USERDATA);
-    if (message == WM_BAR_PROGRESS && state) {
-        int percent = (int)((wParam * 100u) >> 16);
-        if (percent > 100) percent = 100;
-        if (percent != state->lastPercent) {
-            state->lastPercent = percent;
-            ++state->repaints;
-            PaintBar(window, percent);
-        }
-        return 0;
+    if (message == WM_COPY_PROGRESS && state) {
+        int percent = (int)(((unsigned)wParam * 100u) >> 16);
+        if (lParam != 0 && percent == state->lastPercent) return TRUE;
+        state->lastPercent = percent;
+        ++state->repaints;
+        PaintBar(window, state, percent);
+        return TRUE;
     }
-    (void)lParam;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -80,6 +69,8 @@ DWORD WINAPI BarThread(void* argument)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "gibench bar";
     RegisterClassA(&wc);
+    bar->state.grey = CreateSolidBrush(RGB(212, 212, 212));
+    bar->state.red = CreateSolidBrush(RGB(212, 50, 50));
     bar->window = CreateWindowExA(0, wc.lpszClassName, "gibench", WS_POPUP | WS_VISIBLE, 0, 0, 400, 24, nullptr,
                                   nullptr, wc.hInstance, nullptr);
     if (bar->window) SetWindowLongPtrA(bar->window, GWLP_USERDATA, (LONG_PTR)&bar->state);
@@ -88,6 +79,8 @@ DWORD WINAPI BarThread(void* argument)
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     DestroyWindow(bar->window);   // only the thread that made a window may destroy it
+    DeleteObject(bar->state.grey);
+    DeleteObject(bar->state.red);
     return 0;
 }
 
@@ -119,10 +112,23 @@ void CloseBarWindow(BarWindow* bar)
     delete bar;
 }
 
+void BeginBarInstall(BarProgress* progress)
+{
+    g_cancelled = 0;
+    g_quitAsked = 0;
+    g_copyDiskFull = 0;
+    g_totalBytes = progress->total;
+    g_hwndStatus = progress->bar->window;
+    progress->bar->state.lastPercent = -1;
+}
+
+void EndBarInstall(BarProgress* progress)
+{
+    g_hwndStatus = nullptr;
+    progress->repaints = progress->bar->state.repaints;
+}
+
 void BarProgressCallback(InstallProgress* progress, void* userData)
 {
-    BarProgress* state = (BarProgress*)userData;
-    SendMessageA(state->bar->window, WM_BAR_PROGRESS, Fraction(progress->stepBytes + state->running, state->total), 1);
-    if (progress->stepComplete) state->running += progress->stepBytes;
-    state->repaints = state->bar->state.repaints;
+    CopyProgressCallback(progress, &static_cast<BarProgress*>(userData)->running);
 }

@@ -1,6 +1,6 @@
-// What a player feels: an installation whose every progress report is sent, synchronously, to
-// a window of another thread that repaints a bar when the whole percentage changes, as the
-// setup program's copy page does.
+// What a player feels: an installation whose progress goes through setup's own progress
+// callback to a bar window of another thread, which stands for the copy page: every report is a
+// synchronous message to it, and it repaints the bar when the whole percentage changes.
 #pragma once
 #include "install_session.h"
 
@@ -10,8 +10,8 @@ struct BarWindow;
 BarWindow* OpenBarWindow();
 void CloseBarWindow(BarWindow* bar);
 
-// The state the callback works on: the bar, the total the progress is measured against and the
-// running total of completed steps.
+// One installation's progress: the bar, the total it is measured against, setup's running
+// total of completed steps, and the repaints counted so far.
 struct BarProgress {
     BarWindow* bar;
     unsigned total;
@@ -19,5 +19,8 @@ struct BarProgress {
     unsigned repaints;
 };
 
-// InstallCallback that sends every report to the bar (userData: a BarProgress).
+// Makes the bar the copy page that setup's callback reports to, for one installation.
+void BeginBarInstall(BarProgress* progress);
+void EndBarInstall(BarProgress* progress);
+// InstallCallback (userData: the BarProgress): setup's CopyProgressCallback with its running total.
 void BarProgressCallback(InstallProgress* progress, void* userData);

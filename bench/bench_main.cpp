@@ -2,9 +2,13 @@
 // plain system calls, on a tree of many small files and on a tree of a few large ones, and the
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
-//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree at least 3)
-// Each tree is also installed with a progress callback that does what setup's does: a
-// synchronous message per report to a bar window of another thread. --breakdown also times the
+//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree three times as
+//   many, at least 9: a run of it takes a tenth of a second, so one busy moment of the machine
+//   would otherwise move its median)
+// Each tree is also installed with setup's own progress callback, whose every report is a
+// synchronous message to a bar window of another thread (what a player sees, reported against
+// the plain copy without a target of its own); and the walk is also timed with an open of every
+// source, the least a counting run must do (its floor). --breakdown also times the
 // engine's per-file steps one by one; the memory lines (peak working set of an installation of
 // 2,000 and of 20,000 files, each in a child process) are left out with --no-memory.
 #include <windows.h>
@@ -55,7 +59,7 @@ Failure g_failures;
 
 // The engine's installation of a tree: a session with a log in the destination, the tree
 // copied with its subfolders, the session closed.
-// With a bar, every progress report goes to it as setup's callback sends it to the copy page.
+// With a bar, every progress report goes through setup's own callback to the bar, as to the copy page.
 double EngineInstall(const std::string& source, const std::string& dest, const std::string& log,
                      BarProgress* bar = nullptr)
 {
@@ -70,11 +74,13 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
     SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
     if (bar) {
+        BeginBarInstall(bar);
         SetInstallOption(session, INSTALL_OPT_CALLBACK, (const void*)BarProgressCallback);
         SetInstallOption(session, INSTALL_OPT_USERDATA, bar);
     }
     int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
+    if (bar) EndBarInstall(bar);
     double elapsed = Now() - start;
     g_failures.Note(result == INSTALL_OK, "the engine's installation did not succeed");
     return elapsed;
@@ -116,16 +122,21 @@ double EngineCount(const std::string& source, const std::string& dest, unsigned 
 
 struct Phase {
     std::string name;
-    double target;
+    double target = 0;
+    std::string note;
     std::vector<double> engine, plain;
 };
 
+// A phase without a target (0) is reported for what it shows.
 void PrintPhase(const Phase& p)
 {
     double e = Median(p.engine), b = Median(p.plain);
     double ratio = b > 0 ? e / b : 0;
-    printf("%-22s %10.1f %10.1f %7.2f   <= %.1f  %s\n", p.name.c_str(), e, b, ratio, p.target,
-           ratio <= p.target ? "met" : "MISSED");
+    if (p.target > 0)
+        printf("%-22s %10.1f %10.1f %7.2f   <= %.1f  %s\n", p.name.c_str(), e, b, ratio, p.target,
+               ratio <= p.target ? "met" : "MISSED");
+    else
+        printf("%-22s %10.1f %10.1f %7.2f   %s\n", p.name.c_str(), e, b, ratio, p.note.c_str());
 }
 
 void PrintRuns(const Phase& p)
@@ -140,7 +151,8 @@ void PrintRuns(const Phase& p)
 // Installs and removes the tree with the engine, with the engine reporting to a bar window,
 // and plainly, rotating which goes first.
 void RunTree(const std::string& base, const TreeShape& shape, int runs, double installTarget,
-             double uninstallTarget, Phase* install, Phase* installBar, Phase* uninstall, Phase* count)
+             double uninstallTarget, Phase* install, Phase* installBar, Phase* uninstall, Phase* count,
+             Phase* countFloor)
 {
     std::string source = base + "\\src_" + shape.name;
     std::string dest = base + "\\dest_" + shape.name;
@@ -152,12 +164,14 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
     install->name = std::string("install ") + shape.name;
     install->target = installTarget;
     installBar->name = std::string("install ") + shape.name + " (bar)";
-    installBar->target = installTarget;
+    installBar->note = "(what a player sees: setup's callback and bar)";
     uninstall->name = std::string("uninstall ") + shape.name;
     uninstall->target = uninstallTarget;
     if (count) {
         count->name = std::string("counting run ") + shape.name;
         count->target = 40;
+        countFloor->name = std::string("counting floor ") + shape.name;
+        countFloor->note = "(the walk and one open of every source)";
     }
     PlainRemove(dest);
     unsigned long long total = 0;
@@ -197,8 +211,16 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
                 } else {
                     double start = Now();
                     TreeTotals walked = WalkTree(source);
-                    count->plain.push_back(Now() - start);
+                    double walk = Now() - start;
+                    count->plain.push_back(walk);
                     g_failures.Note(walked.bytes == made.bytes, "the walk found another size");
+                    // The least a counting run does: the walk, and an open of every source to
+                    // compare its size.
+                    start = Now();
+                    walked = WalkTree(source, true);
+                    countFloor->engine.push_back(Now() - start);
+                    countFloor->plain.push_back(walk);
+                    g_failures.Note(walked.bytes == made.bytes, "the walk with opens found another size");
                 }
             }
         }
@@ -244,8 +266,9 @@ int main(int argc, char** argv)
         return code;
     }
 
+    int largeRuns = runs < 3 ? 9 : 3 * runs;
     printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
-           runs < 3 ? 3 : runs);
+           largeRuns);
     const TreeShape small = {"small", 40, 2000, 1024, 8192};
     const TreeShape large = {"large", 0, 4, 32u << 20, 32u << 20};
     if (breakdown) {
@@ -255,14 +278,16 @@ int main(int argc, char** argv)
         PlainRemove(source);
         printf("\n");
     }
-    Phase installSmall, installSmallBar, uninstallSmall, countSmall, installLarge, installLargeBar, uninstallLarge;
-    RunTree(base, small, runs, 2.0, 2.5, &installSmall, &installSmallBar, &uninstallSmall, &countSmall);
-    RunTree(base, large, runs < 3 ? 3 : runs, 1.3, 1.3, &installLarge, &installLargeBar, &uninstallLarge, nullptr);
+    Phase installSmall, installSmallBar, uninstallSmall, countSmall, countFloor, installLarge, installLargeBar,
+        uninstallLarge;
+    RunTree(base, small, runs, 2.0, 2.5, &installSmall, &installSmallBar, &uninstallSmall, &countSmall, &countFloor);
+    RunTree(base, large, largeRuns, 1.3, 1.3, &installLarge, &installLargeBar, &uninstallLarge, nullptr,
+            nullptr);
     PlainRemove(base);
 
     printf("\n%-22s %10s %10s %7s   %s\n", "phase", "engine", "plain", "ratio", "target");
     const Phase* phases[] = {&installSmall, &installLarge, &uninstallSmall, &uninstallLarge, &countSmall,
-                             &installSmallBar, &installLargeBar};
+                             &countFloor, &installSmallBar, &installLargeBar};
     for (const Phase* p : phases) PrintPhase(*p);
     printf("\nevery run, in ms:\n");
     for (const Phase* p : phases) PrintRuns(*p);

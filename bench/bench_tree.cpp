@@ -73,7 +73,7 @@ TreeTotals MakeTree(const std::string& root, const TreeShape& shape)
     return totals;
 }
 
-TreeTotals WalkTree(const std::string& folder)
+TreeTotals WalkTree(const std::string& folder, bool opening)
 {
     TreeTotals totals;
     WIN32_FIND_DATAA found;
@@ -82,13 +82,22 @@ TreeTotals WalkTree(const std::string& folder)
     do {
         if (IsDots(found.cFileName)) continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            TreeTotals below = WalkTree(folder + "\\" + found.cFileName);
+            TreeTotals below = WalkTree(folder + "\\" + found.cFileName, opening);
             totals.files += below.files;
             totals.folders += below.folders + 1;
             totals.bytes += below.bytes;
         } else {
             ++totals.files;
             totals.bytes += found.nFileSizeLow;
+            if (opening) {
+                std::string path = folder + "\\" + found.cFileName;
+                HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (file != INVALID_HANDLE_VALUE) {
+                    if (GetFileSize(file, nullptr) != found.nFileSizeLow) totals.bytes = 0;
+                    CloseHandle(file);
+                }
+            }
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);

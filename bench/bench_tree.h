@@ -20,8 +20,9 @@ struct TreeTotals {
 // gets the same tree.
 TreeTotals MakeTree(const std::string& root, const TreeShape& shape);
 
-// What a directory walk finds below a folder (the folder itself not counted).
-TreeTotals WalkTree(const std::string& folder);
+// What a directory walk finds below a folder (the folder itself not counted); with opening,
+// every file is also opened for reading and its size taken, as a counting run must.
+TreeTotals WalkTree(const std::string& folder, bool opening = false);
 // Copies the tree with CreateDirectoryA and CopyFileA; false when something failed.
 bool PlainCopy(const std::string& source, const std::string& target);
 // Removes a tree with DeleteFileA and RemoveDirectoryA; false when something is left.

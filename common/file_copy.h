@@ -16,3 +16,31 @@ typedef void (*CopyCallback)(CopyProgress* progress, void* context);
 // realRun non-zero copies (1 when the whole file was copied, 0 otherwise); zero only counts:
 // one callback with the space the file will take on the target's drive, result 1.
 int CopyFileThreaded(const char* source, const char* target, CopyCallback callback, void* context, int realRun);
+
+// A copy thread that one operation keeps for all its copies, one after another, instead of
+// starting a thread for every file.
+struct CopyThread;
+
+// CopyFileThreaded of a source whose size the directory search that found it has just given
+// (searchedSize), which the copy takes instead of searching again. A file of one 64 KiB chunk
+// at most is copied on the calling thread, since no report could come before its end. A
+// larger one runs on *copyThread, started here at the first one (*copyThread null before it);
+// a copy that finds that thread busy (one started from a callback of another copy on it) or
+// cannot start it runs on a thread of its own, and so does every copy when copyThread is null.
+// targetNotReadOnly: the caller has just seen that the target is missing, or made it itself,
+// so no read-only attribute needs clearing.
+int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searchedSize, const char* target,
+                  int targetNotReadOnly, CopyCallback callback, void* context, int realRun);
+// Ends the copy thread (between two copies); null is no thread.
+void EndCopyThread(CopyThread* copyThread);
+
+// The open of every source that a counting run makes, for several sources at once: changed[i]
+// is 1 when source i opens and its size differs from sizes[i] (the directory search's). The
+// copy thread (started here when there is none) opens every second source while the caller
+// opens the others, which under Wine takes little more than half as long.
+void CheckSourceSizes(CopyThread** copyThread, const char* const* sources, const unsigned* sizes, int* changed,
+                      unsigned count);
+// The counting run's report (CopyFoundFile with realRun 0) for a source whose open
+// CheckSourceSizes has made already; sizeChanged is what it found.
+int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged, const char* target,
+                     CopyCallback callback, void* context);

@@ -225,6 +225,54 @@ int TestPathAccess(const char* path, int createProbe)
     return TestFileAccess(work);
 }
 
+int TestFolderChain(const char* folder, int* access)
+{
+    // The folder as the start of its entries' paths: "C:" stands for the root "C:\".
+    char work[MAX_PATH];
+    size_t length = folder ? strlen(folder) : 0;
+    *access = ACCESS_DENIED;
+    if (!folder || length + 1 >= MAX_PATH) return 0;
+    memcpy(work, folder, length);
+    work[length] = '\\';
+    work[length + 1] = 0;
+    unsigned type = GetPathDriveType(work);
+    if (type == DRIVE_TYPE_UNKNOWN || type == DRIVE_TYPE_NO_ROOT || type == DRIVE_TYPE_CDROM) return 0;
+    char* rootEnd = FindRootEnd(work);
+    if (!rootEnd) return 0;
+
+    // Every prefix is followed by an entry's name, so none is the whole path: as in
+    // TestPathAccess, a missing one frees the path, a file decides by its own access.
+    for (char* cursor = rootEnd; *cursor;) {
+        while (*cursor == '\\') ++cursor;
+        if (!*cursor) break;
+        char* end = cursor;
+        while (*end && *end != '\\') end = NextChar(end);
+        char saved = *end;
+        *end = 0;
+        DWORD attributes = GetFileAttributesA(work);
+        if (attributes == kNoAttributes) {
+            *access = ACCESS_FREE;
+            return 0;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            int file = TestPathAccess(work, 0);
+            *access = file == ACCESS_AT_RESTART ? ACCESS_DENIED : file;
+            return 0;
+        }
+        *end = saved;
+        cursor = end;
+    }
+    *access = ACCESS_FREE;
+    return 1;
+}
+
+int TestEntryAccess(const char* path, unsigned long attributes)
+{
+    if (attributes == kNoAttributes) return ACCESS_FREE;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TestFolderAccess(path);
+    return TestFileAccess(path);
+}
+
 int DeletePath(const char* path, int restartAllowed, unsigned* deletedBytes, unsigned* pendingBytes, int realRun)
 {
     if (deletedBytes) *deletedBytes = 0;

@@ -2,6 +2,7 @@
 // character is never taken for a backslash. Heap blocks handed out anywhere in the common
 // services come from malloc and are released with free (FreeIfNotNull).
 #include "paths.h"
+#include "path_facts.h"
 
 #include <windows.h>
 #include <stdlib.h>
@@ -139,11 +140,17 @@ static int CopyRoot(const char* path, char* root)
     return 1;
 }
 
+// A drive that answered is asked only once per operation; one that did not may answer later.
 unsigned GetPathDriveType(const char* path)
 {
     char root[MAX_PATH];
     if (!path || !*path || !CopyRoot(path, root)) return DRIVE_TYPE_NO_ROOT;
-    return GetDriveTypeA(root);
+    PathFacts* facts = CurrentPathFacts();
+    unsigned type;
+    if (RecallDriveType(facts, root, &type)) return type;
+    type = GetDriveTypeA(root);
+    if (type != DRIVE_TYPE_UNKNOWN && type != DRIVE_TYPE_NO_ROOT) RememberDriveType(facts, root, type);
+    return type;
 }
 
 char* FindTrailingSeparators(const char* path)
@@ -200,11 +207,16 @@ unsigned GetClusterSize(const char* path)
 {
     char root[MAX_PATH];
     if (!path || !CopyRoot(path, root)) return 1;
+    PathFacts* facts = CurrentPathFacts();
+    unsigned cluster;
+    if (RecallClusterSize(facts, root, &cluster)) return cluster;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
     if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
         return 1;
-    unsigned cluster = (unsigned)(sectorsPerCluster * bytesPerSector);
-    return cluster ? cluster : 1;
+    cluster = (unsigned)(sectorsPerCluster * bytesPerSector);
+    if (!cluster) return 1;
+    RememberClusterSize(facts, root, cluster);
+    return cluster;
 }
 
 unsigned GetSpaceOnDisk(unsigned size, unsigned clusterSize)
@@ -282,9 +294,28 @@ char* GetLongPath(char* path, unsigned* size)
     if (!first) return path;
 
     WorkText work = { nullptr, 0, 0, 0 };
-    Append(work, path, (size_t)(first - path));
-
     const char* component = first + 1;
+    // Within an operation, the long form of a folder of the path may be known: then only the
+    // components after the deepest known one are looked up. Every folder found on the way is
+    // remembered, as long as no "." or ".." came before it.
+    PathFacts* facts = CurrentPathFacts();
+    int remember = facts != nullptr;
+    const char* known = nullptr;
+    size_t knownLength = 0;
+    if (facts) {
+        // The folders of the path end at its backslashes after the first: the deepest first.
+        const char* ends[MAX_PATH / 2];
+        int count = 0;
+        for (const char* p = FindSeparator(first + 1); p && count < MAX_PATH / 2; p = FindSeparator(p + 1))
+            ends[count++] = p;
+        while (count > 0 && !known) {
+            const char* end = ends[--count];
+            known = RecallLongFolder(facts, path, (size_t)(end - path), &knownLength);
+            if (known) component = end + 1;
+        }
+    }
+    Append(work, known ? known : path, known ? knownLength : (size_t)(first - path));
+
     for (;;) {
         const char* next = FindSeparator(component);
         size_t count = next ? (size_t)(next - component) : strlen(component);
@@ -303,17 +334,22 @@ char* GetLongPath(char* path, unsigned* size)
 
         if (count == 1 && component[0] == '.') {
             Truncate(work, start);
+            remember = 0;
         } else if (count == 2 && component[0] == '.' && component[1] == '.') {
             // The component before ".." goes too, when there is one; a prefix without
             // a backslash ("C:") stays.
             Truncate(work, start);
             const char* previous = FindLastSeparator(work.text);
             if (previous) Truncate(work, (size_t)(previous - work.text));
+            remember = 0;
         } else {
             Truncate(work, start + 1);
             Append(work, found.cFileName, strlen(found.cFileName));
             if (work.failed) break;
         }
+        size_t written = next ? (size_t)(next - path) : strlen(path);
+        if (remember && (next || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+            RememberLongFolder(facts, path, written, work.text, work.length);
         if (!next) break;
         component = next + 1;
     }
@@ -337,15 +373,49 @@ char* GetLongPath(char* path, unsigned* size)
     return nullptr;
 }
 
+// A component that is its own long name but for the letter case of its ASCII letters: printable
+// ASCII without "~" (which every generated short alias holds) and without the characters a name
+// cannot hold, not "." or "..", and not ending in a dot or a blank (which the file system drops).
+static int IsPlainComponent(const char* component, size_t count)
+{
+    if (count == 0) return 0;
+    if (component[0] == '.' && (count == 1 || (count == 2 && component[1] == '.'))) return 0;
+    if (component[count - 1] == '.' || component[count - 1] == ' ') return 0;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char c = (unsigned char)component[i];
+        if (c < 0x20 || c >= 0x7F || strchr("~*?\"<>|/:\\", c)) return 0;
+    }
+    return 1;
+}
+
+char* GetLongPathForComparison(char* path, unsigned* size)
+{
+    if (!path) return nullptr;
+    const char* first = FindSeparator(path);
+    if (!first) return path;
+    for (const char* component = first + 1;;) {
+        const char* next = FindSeparator(component);
+        size_t count = next ? (size_t)(next - component) : strlen(component);
+        if (!IsPlainComponent(component, count)) return GetLongPath(path, size);
+        if (!next) break;
+        component = next + 1;
+    }
+    // GetLongPath would give the same text (or the path unchanged, when a component is
+    // missing); only a capacity below the path's own length depends on which.
+    if (size && strlen(path) >= *size) return GetLongPath(path, size);
+    return path;
+}
+
 // ---- write test of one file ----
 
-int TestFileWritable(const char* path)
+static int IsWritableDriveType(unsigned type)
 {
-    unsigned type = GetPathDriveType(path);
-    if (type == DRIVE_TYPE_UNKNOWN || type == DRIVE_TYPE_NO_ROOT || type == DRIVE_TYPE_CDROM)
-        return WRITABLE_NO;
+    return type != DRIVE_TYPE_UNKNOWN && type != DRIVE_TYPE_NO_ROOT && type != DRIVE_TYPE_CDROM;
+}
 
-    DWORD attributes = GetFileAttributesA(path);
+// The write test once the drive can be written: the open for writing of an existing file.
+static int TestAttributedFile(const char* path, unsigned type, DWORD attributes)
+{
     if (attributes == 0xFFFFFFFF || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return WRITABLE_YES;
 
     int cleared = 0;
@@ -358,4 +428,18 @@ int TestFileWritable(const char* path)
 
     if (opened) return WRITABLE_YES;
     return type == DRIVE_TYPE_REMOTE ? WRITABLE_NO : WRITABLE_AT_RESTART;
+}
+
+int TestFileWritable(const char* path)
+{
+    unsigned type = GetPathDriveType(path);
+    if (!IsWritableDriveType(type)) return WRITABLE_NO;
+    return TestAttributedFile(path, type, GetFileAttributesA(path));
+}
+
+int TestFileWritableWithAttributes(const char* path, unsigned long attributes)
+{
+    unsigned type = GetPathDriveType(path);
+    if (!IsWritableDriveType(type)) return WRITABLE_NO;
+    return TestAttributedFile(path, type, (DWORD)attributes);
 }

@@ -33,7 +33,20 @@ unsigned GetFileSizeBySearch(const char* path);
 unsigned GetClusterSize(const char* path);
 unsigned GetSpaceOnDisk(unsigned size, unsigned clusterSize);
 char* GetLongPath(char* path, unsigned* size);
+// GetLongPath for a path that is compared and kept with its ASCII letters in lower case (the
+// install log's records, the uninstall engine's paths). A path whose every component after the
+// first backslash is plainly a long name of its own stays as written, without a directory
+// search: its long form differs from it in the case of ASCII letters at most, and it is the
+// path itself when a component is missing. A plain component is printable ASCII without "~"
+// and without \ / : * ? " < > |, is not "." or "..", and does not end in a dot or a blank.
+// This takes no plain name for the short alias of another long name, which holds wherever
+// generated aliases carry a "~" (numeric tails, as Windows 95, 98 and NT make them by default,
+// and Wine's aliases); it does not on Windows 95/98 with numeric tails switched off
+// (NameNumericTail 0: "PROGRAMF" for "Program Files"), nor for aliases set by hand.
+char* GetLongPathForComparison(char* path, unsigned* size);
 int TestFileWritable(const char* path);
+// TestFileWritable of a path whose attributes the caller has just read (0xFFFFFFFF: nothing).
+int TestFileWritableWithAttributes(const char* path, unsigned long attributes);
 
 // Multi-byte helpers shared by every scanner of paths and log texts.
 // The next character after p: a lead byte takes its trail byte along when the next byte can be

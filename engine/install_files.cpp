@@ -13,10 +13,12 @@
 // exception leaves no file, search or heap block behind.
 #include "install_files.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "file_version.h"
 #include "path_access.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "restart.h"
 
@@ -25,6 +27,12 @@ void InitCopyContext(CopyContext* context, InstallSession* session)
     memset(context, 0, sizeof *context);
     context->session = session;
     context->targetAccess = ACCESS_FREE;
+}
+
+void EndCopyContext(CopyContext* context)
+{
+    EndCopyThread(context->copyThread);
+    context->copyThread = nullptr;
 }
 
 // ---- text helpers ----
@@ -103,6 +111,18 @@ static int TargetName(const char* namePattern, const char* sourceName, char* out
     return 1;
 }
 
+static const DWORD kNoAttributes = 0xFFFFFFFF;
+
+static int IsFolderAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+static int IsFileAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 static int IsFolder(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
@@ -115,11 +135,18 @@ static int IsFile(const char* path)
     return attributes != 0xFFFFFFFF && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The long form of a folder for a record, or with the disk's letter case for a shared item,
+// whose SharedDLLs value is named by it.
+static char* LongFolder(char* folder, unsigned* capacity, int shared)
+{
+    return shared ? GetLongPath(folder, capacity) : GetLongPathForComparison(folder, capacity);
+}
+
 // The long form of a path whose last component does not exist yet: the long form of its
 // folder and the name as given, which the new item takes as its long name. A record made
 // before its item exists must read as it will once the item is there, or the session would
 // not know it again. Paths whose long form does not fit stay as given.
-static void LongFormOfNewItem(const char* path, char* out)
+static void LongFormOfNewItem(const char* path, char* out, int shared)
 {
     strcpy(out, path);
     char* last = FindLastSeparator(out);
@@ -128,7 +155,7 @@ static void LongFormOfNewItem(const char* path, char* out)
     size_t nameLength = strlen(name);
     *last = 0;
     unsigned capacity = (unsigned)(MAX_PATH - 1 - nameLength);
-    if (out[0] && !GetLongPath(out, &capacity)) {
+    if (out[0] && !LongFolder(out, &capacity, shared)) {
         strcpy(out, path);
         return;
     }
@@ -193,6 +220,18 @@ static void ReportUncopied(CopyContext* context, const char* source, const char*
     CopyFileThreaded(source, target, ReportProgress, context, 0);
 }
 
+// The same for a source of a search entry, whose size the search gave (and whose open a
+// counting run may have made already).
+static void ReportUncopiedEntry(CopyContext* context, const char* source, unsigned size, const char* target)
+{
+    if (context->sourceChecked) {
+        context->sourceChecked = 0;
+        CountCheckedFile(source, size, context->sourceChanged, target, ReportProgress, context);
+        return;
+    }
+    CopyFoundFile(nullptr, source, size, target, 0, ReportProgress, context, 0);
+}
+
 // ---- operations ----
 
 int CombineStatus(int a, int b)
@@ -248,7 +287,7 @@ int CreateFolderPath(CopyContext* context, const char* path, int flags, int allS
                 LogInstalledItem(session, folder, share, 1);
             } else {
                 char recorded[MAX_PATH];
-                LongFormOfNewItem(folder, recorded);
+                LongFormOfNewItem(folder, recorded, share);
                 LogInstalledItem(session, recorded, share, 0);
                 // A folder that cannot be made here makes the items that need it fail later.
                 CreateDirectoryA(folder, nullptr);
@@ -335,7 +374,7 @@ static int PutInPlace(const char* temp, const char* target)
 
 // Copies the source to a temporary file beside the target and puts it in place once the copy
 // is complete; a copy that fails or is cancelled is removed again. 1 when the target was replaced.
-static int ReplaceNow(const char* source, const char* target, TargetedCopy* report)
+static int ReplaceNow(CopyContext* context, const char* source, unsigned size, const char* target, TargetedCopy* report)
 {
     char folder[MAX_PATH];
     size_t folderLength = (size_t)(FindFolderEnd(target, 0) - target);
@@ -343,7 +382,8 @@ static int ReplaceNow(const char* source, const char* target, TargetedCopy* repo
     folder[folderLength] = 0;
     char* temp = MakeTempName(folder, "tmp");
     if (!temp) return 0;
-    int placed = CopyFileThreaded(source, temp, ReportForTarget, report, 1) && PutInPlace(temp, target);
+    int placed = CopyFoundFile(&context->copyThread, source, size, temp, 1, ReportForTarget, report, 1) &&
+                 PutInPlace(temp, target);
     if (!placed) DeleteFileA(temp);
     FreeIfNotNull(temp);
     return placed;
@@ -352,7 +392,8 @@ static int ReplaceNow(const char* source, const char* target, TargetedCopy* repo
 // Replaces an existing file with the source: now, or at the next restart when it is in use.
 // What cannot be done leaves the old file untouched; the bytes count as removed or pending
 // only for what was really done or scheduled.
-static int ReplaceFileEntry(CopyContext* context, const char* source, const char* target, int shared, int* copyFailed)
+static int ReplaceFileEntry(CopyContext* context, const char* source, unsigned sourceSize, const char* target,
+                            int shared, int* copyFailed)
 {
     InstallSession* session = context->session;
     unsigned size = GetFileSizeBySearch(target);
@@ -364,7 +405,7 @@ static int ReplaceFileEntry(CopyContext* context, const char* source, const char
         placed = ScheduleReplace(source, target, ReportForTarget, &report, 1);
         if (placed) context->pendingBytes = size;
     } else {
-        placed = ReplaceNow(source, target, &report);
+        placed = ReplaceNow(context, source, sourceSize, target, &report);
         if (placed) context->deletedBytes = size;
     }
     // Without a copy there was nothing to install: the item fails with a report of its own.
@@ -377,27 +418,31 @@ static int ReplaceFileEntry(CopyContext* context, const char* source, const char
 }
 
 // Puts the source file in place of the target: a new file, a replacement now or at the next
-// restart, or in a counting run only the report of the space. *copyFailed is set when the
-// item failed after its copy's last report.
-static int CopyFileEntry(CopyContext* context, const char* source, const char* target, const char* longTarget,
-                         int shared, int existed, int* copyFailed)
+// restart, or in a counting run only the report of the space. attributes: the target's, read
+// for this entry. *copyFailed is set when the item failed after its copy's last report.
+static int CopyFileEntry(CopyContext* context, const char* source, unsigned size, const char* target,
+                         DWORD attributes, const char* longTarget, int shared, int existed, int* copyFailed)
 {
     InstallSession* session = context->session;
     *copyFailed = 0;
     // A folder where a file is to go is never removed: it may hold the user's own files
     // (a saved-games folder of an older version, a folder named as the destination).
-    if (IsFolder(target)) return 0;
+    if (IsFolderAttributes(attributes)) return 0;
     if (!session->real) {
-        if (FileExists(target) && !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
+        if (attributes != kNoAttributes &&
+            !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
             return 0;
-        CopyFileThreaded(source, target, ReportProgress, context, 0);
+        ReportUncopiedEntry(context, source, size, target);
         return 1;
     }
-    if (existed) return ReplaceFileEntry(context, source, target, shared, copyFailed);
+    if (existed) return ReplaceFileEntry(context, source, size, target, shared, copyFailed);
     // Recorded before its data, so that a rollback removes whatever part of it the copy made,
     // even when the process is killed during the copy.
     LogInstalledItem(session, longTarget, shared, 0);
-    if (!CopyFileThreaded(source, target, ReportProgress, context, 1)) *copyFailed = 1;
+    // The target is known to be missing: no attribute of it to clear.
+    if (!CopyFoundFile(&context->copyThread, source, size, target, attributes == kNoAttributes, ReportProgress,
+                       context, 1))
+        *copyFailed = 1;
     return 1;
 }
 
@@ -410,14 +455,35 @@ struct CopyLevel {
     int flags;
     int longKnown;
     char longTargetFolder[MAX_PATH];
+    // The access test of the target folder's chain, shared by its entries: made at the first
+    // entry, once the folder has been made. Nothing of this level changes the chain.
+    int chainKnown;
+    int chainWhole;    // the folder exists: an entry is tested by itself
+    int chainAccess;   // otherwise the access of every entry (and nothing is there)
 };
+
+// The target's attributes; nothing is below a folder that is missing or is a file.
+static DWORD TargetAttributes(CopyLevel* level, const char* target)
+{
+    if (!level->chainKnown) {
+        level->chainWhole = TestFolderChain(level->targetFolder, &level->chainAccess);
+        level->chainKnown = 1;
+    }
+    return level->chainWhole ? GetFileAttributesA(target) : kNoAttributes;
+}
+
+static int TargetAccess(const CopyLevel* level, const char* target, DWORD attributes)
+{
+    return level->chainWhole ? TestEntryAccess(target, attributes) : level->chainAccess;
+}
 
 static const char* LongTargetFolder(CopyLevel* level)
 {
     if (!level->longKnown) {
         strcpy(level->longTargetFolder, level->targetFolder);
         unsigned capacity = MAX_PATH;
-        if (level->longTargetFolder[0] && !GetLongPath(level->longTargetFolder, &capacity))
+        if (level->longTargetFolder[0] &&
+            !LongFolder(level->longTargetFolder, &capacity, level->flags & INSTALL_SHARED))
             strcpy(level->longTargetFolder, level->targetFolder);
         level->longKnown = 1;
     }
@@ -426,39 +492,47 @@ static const char* LongTargetFolder(CopyLevel* level)
 
 // Copies, skips or fails one search entry. Returns the operation's result with the entry's
 // status combined in, or 9 when the callback stopped the copy.
+// The source and target paths of a search entry, and the target's name; 0 when one does not fit.
+static int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* source, char* target, char* name)
+{
+    // A folder entry always keeps its own name.
+    int named = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    ? JoinPath(name, "", entry->cFileName)
+                    : TargetName(level->targetNamePattern, entry->cFileName, name);
+    return named && JoinPath(source, level->sourceFolder, entry->cFileName) &&
+           JoinPath(target, level->targetFolder, name);
+}
+
 static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
-    const char* sourceFolder = level->sourceFolder;
-    const char* targetFolder = level->targetFolder;
-    const char* targetNamePattern = level->targetNamePattern;
     int flags = level->flags;
     InstallSession* session = context->session;
     int isFolder = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     char source[MAX_PATH];
     char target[MAX_PATH];
     char name[MAX_PATH];
-    // A folder entry always keeps its own name.
-    int named = isFolder ? JoinPath(name, "", entry->cFileName) : TargetName(targetNamePattern, entry->cFileName, name);
-    if (!named || !JoinPath(source, sourceFolder, entry->cFileName) || !JoinPath(target, targetFolder, name)) {
+    if (!EntryPaths(level, entry, source, target, name)) {
         context->skipped = 0;
         context->targetAccess = ACCESS_DENIED;
         ReportUncopied(context, "", "");
         return CombineStatus(result, INSTALL_CANNOT_WRITE);
     }
 
-    int existed = isFolder ? IsFolder(target) : IsFile(target);
+    // The target is looked at once: nothing below changes it before its copy.
+    DWORD attributes = TargetAttributes(level, target);
+    int existed = isFolder ? IsFolderAttributes(attributes) : IsFileAttributes(attributes);
     int shared = (flags & INSTALL_SHARED) && !isFolder;
     if (Decide(source, target, isFolder, flags, existed, shared) == SKIP) {
         context->targetAccess = ACCESS_FREE;
         context->skipped = 1;
-        ReportUncopied(context, source, target);
+        ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
         // The file left in place gets a reference from this installation too.
         if (shared) LogInstalledItem(session, target, INSTALL_SHARED, 1);
         return result;
     }
 
     context->skipped = 0;
-    context->targetAccess = TestPathAccess(target, 0);
+    context->targetAccess = TargetAccess(level, target, attributes);
     int done = 0;
     int copyFailed = 0;
     if (context->targetAccess != ACCESS_DENIED) {
@@ -466,19 +540,87 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
         char longTarget[MAX_PATH] = "";
         if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
-                        : CopyFileEntry(context, source, target, longTarget, shared, existed, &copyFailed);
+                        : CopyFileEntry(context, source, entry->nFileSizeLow, target, attributes, longTarget,
+                                        shared, existed, &copyFailed);
     }
     if (!isFolder && done && context->cancel) return INSTALL_CANCELLED;
     if (!done) {
         result = CombineStatus(result, INSTALL_CANNOT_WRITE);
         context->targetAccess = ACCESS_DENIED;
-        ReportUncopied(context, source, target);
+        ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
     } else if (copyFailed) {
         // The copy's own last report has already counted the file's space.
         result = CombineStatus(result, INSTALL_CANNOT_WRITE);
     }
     if (context->pendingBytes) result = CombineStatus(result, INSTALL_RESTART);
     if (context->deletedBytes) result = CombineStatus(result, INSTALL_REPLACED);
+    return result;
+}
+
+// Installs the entries of a search, from the one it found first; 9 when the callback stopped it.
+static int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    do {
+        if (!IsRealEntryName(entry->cFileName)) continue;
+        result = InstallEntry(context, entry, level, result);
+        if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
+    } while (FindNextFileA(find, entry));
+    return result;
+}
+
+// A counting run takes the entries of a search in batches: the sources of a batch are opened
+// together, half of them on the operation's copy thread, before its entries are counted.
+enum { COUNT_BATCH = 32 };
+
+struct CountBatch {
+    WIN32_FIND_DATAA entries[COUNT_BATCH];
+    char sources[COUNT_BATCH][MAX_PATH];
+    const char* opened[COUNT_BATCH];
+    unsigned sizes[COUNT_BATCH];
+    int changed[COUNT_BATCH];
+    int check[COUNT_BATCH];   // the entry's place among the opened sources, or -1
+};
+
+// Opens the sources of the batch's file entries (those InstallEntry reports with their source).
+static void CheckBatchSources(CopyContext* context, const CopyLevel* level, CountBatch* batch, unsigned count)
+{
+    unsigned checks = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const WIN32_FIND_DATAA* entry = &batch->entries[i];
+        char target[MAX_PATH], name[MAX_PATH];
+        batch->check[i] = -1;
+        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !EntryPaths(level, entry, batch->sources[i], target, name))
+            continue;
+        batch->check[i] = (int)checks;
+        batch->opened[checks] = batch->sources[i];
+        batch->sizes[checks] = entry->nFileSizeLow;
+        ++checks;
+    }
+    CheckSourceSizes(&context->copyThread, batch->opened, batch->sizes, batch->changed, checks);
+}
+
+static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    CountBatch* batch = (CountBatch*)malloc(sizeof(CountBatch));
+    if (!batch) return InstallEntries(context, find, entry, level, result);
+    int more = 1;
+    while (more) {
+        unsigned count = 0;
+        while (more && count < COUNT_BATCH) {
+            if (IsRealEntryName(entry->cFileName)) batch->entries[count++] = *entry;
+            more = FindNextFileA(find, entry);
+        }
+        CheckBatchSources(context, level, batch, count);
+        for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
+            context->sourceChecked = batch->check[i] >= 0;
+            context->sourceChanged = context->sourceChecked ? batch->changed[batch->check[i]] : 0;
+            result = InstallEntry(context, &batch->entries[i], level, result);
+            context->sourceChecked = 0;
+        }
+        if (result == INSTALL_CANCELLED) break;
+    }
+    free(batch);
     return result;
 }
 
@@ -526,19 +668,14 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
         result = CreateFolderPath(context, targetFolder, flags & ~INSTALL_SHARED, 0);
 
     // Folders of this level are made (and recorded) here, before anything inside them below.
-    CopyLevel level = { sourceFolder, targetFolder, targetName, flags, 0, "" };
+    CopyLevel level = { sourceFolder, targetFolder, targetName, flags, 0, "", 0, 0, 0 };
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(sourcePattern, &entry);
     if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!IsRealEntryName(entry.cFileName)) continue;
-            result = InstallEntry(context, &entry, &level, result);
-            if (result == INSTALL_CANCELLED) {
-                FindClose(find);
-                return INSTALL_CANCELLED;
-            }
-        } while (FindNextFileA(find, &entry));
+        result = context->session->real ? InstallEntries(context, find, &entry, &level, result)
+                                        : CountEntries(context, find, &entry, &level, result);
         FindClose(find);
+        if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
     }
 
     if (flags & INSTALL_SUBFOLDERS)
@@ -571,7 +708,7 @@ int InstallItem(CopyContext* context, const char* source, const char* target, in
     char recorded[MAX_PATH];
     const char* name = target;
     if (session && session->real && strlen(target) < MAX_PATH && !FileExists(target)) {
-        LongFormOfNewItem(target, recorded);
+        LongFormOfNewItem(target, recorded, flags & INSTALL_SHARED);
         name = recorded;
     }
     LogInstalledItem(session, name, flags & INSTALL_SHARED, 0);
@@ -601,6 +738,8 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     if (!destination) return INSTALL_NOT_FOUND;
     CopyContext context;
     InitCopyContext(&context, session);
+    PathFacts facts;
+    StartPathFacts(&facts);
 
     char sourcePath[MAX_PATH];
     char targetPath[MAX_PATH];
@@ -613,6 +752,10 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     } else {
         result = InstallItem(&context, sourcePath, targetPath, flags);
     }
+    // The operation's copy thread and remembered facts end with it, before the report from
+    // which the callback may abandon the installation.
+    EndCopyContext(&context);
+    EndPathFacts(&facts);
     ReportStepComplete(&context);
     return result;
 }

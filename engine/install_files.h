@@ -17,9 +17,14 @@ struct CopyContext {
     int targetAccess;
     int cancel;
     int stepComplete;
+    CopyThread* copyThread;   // the copy thread of the operation's real copies, once started
+    int sourceChecked;        // a counting run has opened the current entry's source already,
+    int sourceChanged;        // and found its size changed since the directory search
 };
 
 void InitCopyContext(CopyContext* context, InstallSession* session);
+// Ends the operation's copy thread; InstallFiles does so before its step-complete report.
+void EndCopyContext(CopyContext* context);
 
 int InstallFiles(InstallSession* session, const char* source, const char* destination, int flags);
 int InstallItem(CopyContext* context, const char* source, const char* target, int flags);

@@ -125,24 +125,32 @@ int IsBlankLine(const char* position)
     return 1;
 }
 
+// The node holds its normalised text right after itself: one block per record, which a session
+// holds for every record of its log.
 LogRecord* ParseLogLine(const char* position, int* status)
 {
     if (status) *status = LOG_OK;
     if (!position || IsBlankLine(position)) return nullptr;
     size_t length = (size_t)(LineEnd(position) - position);
-    LogRecord* record = (LogRecord*)malloc(sizeof(LogRecord));
     char* text = (char*)malloc(length + 1);
-    if (!record || !text) {
-        free(record);
-        free(text);
+    if (!text) {
         if (status) *status = LOG_NO_MEMORY;
         return nullptr;
     }
     memcpy(text, position, length);
     text[length] = 0;
     NormaliseRecord(&text);
+    size_t normalLength = strlen(text);
+    LogRecord* record = (LogRecord*)malloc(sizeof(LogRecord) + normalLength + 1);
+    if (!record) {
+        free(text);
+        if (status) *status = LOG_NO_MEMORY;
+        return nullptr;
+    }
     record->next = nullptr;
-    record->text = text;
+    record->text = (char*)(record + 1);
+    memcpy(record->text, text, normalLength + 1);
+    free(text);
     return record;
 }
 
@@ -302,6 +310,29 @@ void LowerCaseRecord(char* text)
     if (!keep) LowerCaseText(stretch);
 }
 
+// Whether the quote opens a stretch that LowerCaseRecord leaves in its letter case; also 1 when
+// its scan never meets that quote, so that the letter case is then taken from the disk.
+int OpensKeptStretch(const char* text, const char* quote)
+{
+    if (!*text) return 1;
+    int inside = 0;
+    int escaped = 0;
+    for (const char* p = NextChar(text); *p; p = NextChar(p)) {
+        if (escaped) {
+            escaped = 0;
+            continue;
+        }
+        if (*p == '\\') {
+            escaped = 1;
+            continue;
+        }
+        if (*p != '"') continue;
+        inside = !inside;
+        if (p == quote) return inside && p[-1] == '!';
+    }
+    return 1;
+}
+
 // The record with the path of its first argument in long form, as a new text; null when the
 // record keeps its text: no pair of quotes, a path that does not fit MAX_PATH once unescaped,
 // a path that is already long (or has a missing component), or no memory.
@@ -322,8 +353,11 @@ char* WithLongPath(const char* text)
     if (pathLength >= sizeof path) return nullptr;
     memcpy(path, escaped, pathLength + 1);
 
+    // A path that the record keeps in lower case needs no search for a plain name.
     unsigned capacity = sizeof path;
-    if (!GetLongPath(path, &capacity)) return nullptr;
+    char* longPath = OpensKeptStretch(text, open - 1) ? GetLongPath(path, &capacity)
+                                                      : GetLongPathForComparison(path, &capacity);
+    if (!longPath) return nullptr;
     memcpy(escaped, path, strlen(path) + 1);
     if (!EscapeText(escaped)) return nullptr;   // cannot happen: 2 * 259 bytes fit
 
@@ -390,8 +424,7 @@ void FreeRecordList(LogRecord* list)
 {
     while (list) {
         LogRecord* next = list->next;
-        free(list->text);
-        free(list);
+        free(list);   // the text is in the node's block
         list = next;
     }
 }
@@ -468,6 +501,75 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
 
 namespace {
 
+const unsigned kRecordPiece = 65536;
+
+// The end of the complete lines of buffer[0, filled) whose first kept bytes hold no line end:
+// just after the last line end among the new bytes, or 0.
+size_t CompleteLinesEnd(const char* buffer, size_t kept, size_t filled)
+{
+    for (size_t end = filled; end > kept; --end)
+        if (buffer[end - 1] == '\r' || buffer[end - 1] == '\n') return end;
+    return 0;
+}
+
+}  // namespace
+
+// Records in the order ParseLogBody gives them: each piece's complete lines are parsed onto the
+// front of the list in turn, so the last line of the file still ends up first.
+int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** list)
+{
+    if (!list) return LOG_OK;
+    DWORD size = GetFileSize(file, nullptr);
+    if (size == 0xFFFFFFFF) size = 0;
+    unsigned remaining = size > offset ? (unsigned)(size - offset) : 0;
+    if (!remaining || !SeekTo(file, offset)) return LOG_OK;
+
+    // The buffer holds the start of a line that the last piece left open, then the new piece.
+    char* buffer = nullptr;
+    size_t capacity = 0, kept = 0;
+    unsigned position = offset;
+    int status = LOG_OK, ended = 0;
+    while (!ended && status == LOG_OK) {
+        unsigned piece = remaining < kRecordPiece ? remaining : kRecordPiece;
+        if (kept + piece + 1 > capacity) {
+            char* larger = (char*)realloc(buffer, kept + piece + 1);
+            if (!larger) {
+                status = LOG_NO_MEMORY;
+                break;
+            }
+            buffer = larger;
+            capacity = kept + piece + 1;
+        }
+        DWORD read = 0;
+        if (!piece || !ReadFile(file, buffer + kept, piece, &read, nullptr) || read == 0) {
+            read = 0;
+            ended = 1;
+        }
+        ScrambleLogBytes(type, buffer + kept, position, (unsigned)read);
+        position += (unsigned)read;
+        remaining -= (unsigned)read;
+        if (!remaining) ended = 1;
+        size_t filled = kept + read;
+        // The text ends at its first NUL byte, as a body's does.
+        const char* nul = (const char*)memchr(buffer + kept, 0, read);
+        if (nul) {
+            filled = (size_t)(nul - buffer);
+            ended = 1;
+        }
+        size_t complete = ended ? filled : CompleteLinesEnd(buffer, kept, filled);
+        char after = buffer[complete];
+        buffer[complete] = 0;
+        status = ParseLogBody(buffer, list);
+        buffer[complete] = after;
+        kept = filled - complete;
+        memmove(buffer, buffer + complete, kept);
+    }
+    free(buffer);
+    return status;
+}
+
+namespace {
+
 // Writers of one log take turns by this byte, far beyond the end of any log, which no reader
 // ever reads: holding it around the reading of the end and the write makes each append land
 // whole at the end it found. LockFile does not wait, so a held lock is asked for again, for
@@ -494,28 +596,43 @@ void UnlockLogAppends(LogFileHandle file)
 
 int AppendRecordToFile(const char* path, int type, const char* text)
 {
-    if (!path || !text) return LOG_CANNOT_OPEN;
+    if (!text) return LOG_CANNOT_OPEN;
+    return AppendRecordsToFile(path, type, &text, 1);
+}
+
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+{
+    if (!path || !texts) return LOG_CANNOT_OPEN;
+    size_t total = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!texts[i]) return LOG_CANNOT_OPEN;
+        total += strlen(texts[i]) + 2;
+    }
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
 
-    size_t count = strlen(text) + 2;
-    char* bytes = (char*)malloc(count);
+    char* bytes = (char*)malloc(total ? total : 1);
     if (!bytes) {
         CloseHandle(file);
         return LOG_NO_MEMORY;
     }
-    bytes[0] = '\r';
-    bytes[1] = '\n';
-    memcpy(bytes + 2, text, count - 2);
+    size_t at = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        size_t length = strlen(texts[i]);
+        bytes[at++] = '\r';
+        bytes[at++] = '\n';
+        memcpy(bytes + at, texts[i], length);
+        at += length;
+    }
 
     int status = LOG_CANNOT_OPEN;
     if (LockLogAppends(file)) {
         DWORD end = GetFileSize(file, nullptr);
         if (end != 0xFFFFFFFF && SeekTo(file, end)) {
-            ScrambleLogBytes(type, bytes, end, (unsigned)count);
+            ScrambleLogBytes(type, bytes, end, (unsigned)total);
             DWORD written = 0;
-            if (WriteFile(file, bytes, (DWORD)count, &written, nullptr) && written == count) status = LOG_OK;
+            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) status = LOG_OK;
         }
         UnlockLogAppends(file);
     }

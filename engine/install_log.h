@@ -37,7 +37,7 @@ enum { LOG_ESCAPED_CAPACITY = 520 };
 
 struct LogRecord {
     LogRecord* next;
-    char* text;   // normalised, NUL-terminated, owned by the node
+    char* text;   // normalised, NUL-terminated, in the node's own block (freed with it)
 };
 
 int LogTypeOfSignature(const char* signature);
@@ -75,12 +75,17 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
 // up first. LOG_NO_MEMORY at the first line that cannot be allocated (earlier records stay),
 // else LOG_OK.
 int ParseLogBody(const char* body, LogRecord** list);
+// ReadLogBody and ParseLogBody in one, a piece of the file at a time, so that the text of a
+// large log is never held whole beside its records: the same records, and the same status.
+int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** list);
 // Appends CR LF and the text at the current end of the log file at path, scrambled for the
 // offsets where they land, in one write. The append holds the log's append lock from the
 // reading of the end to the write, so the appends of several programs never overlap.
 // LOG_CANNOT_OPEN when the file cannot be opened for writing (or the lock never comes, or the
 // write fails), LOG_NO_MEMORY, else LOG_OK.
 int AppendRecordToFile(const char* path, int type, const char* text);
+// AppendRecordToFile of several records, oldest first, in one write.
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count);
 // The append lock of a log, for a reader that must not meet an append half written: 1 once
 // held (waiting while another writer holds it), 0 when it never came.
 int LockLogAppends(LogFileHandle file);

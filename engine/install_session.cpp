@@ -10,6 +10,7 @@
 
 #include "install_files.h"
 #include "path_access.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
 
@@ -19,16 +20,34 @@ static const char kDefaultDestFolder[] = "C:\\Program Files\\Test";
 
 // ---- records in memory ----
 
+enum { INDEX_BLOCK_ENTRIES = 255 };
+
+struct IndexBlock {
+    IndexBlock* next;
+    unsigned used;
+    IndexEntry entries[INDEX_BLOCK_ENTRIES];
+};
+
+static IndexEntry* NewIndexEntry(InstallSession* session)
+{
+    IndexBlock* block = session->indexBlocks;
+    if (!block || block->used == INDEX_BLOCK_ENTRIES) {
+        block = (IndexBlock*)malloc(sizeof(IndexBlock));
+        if (!block) return nullptr;
+        block->next = session->indexBlocks;
+        block->used = 0;
+        session->indexBlocks = block;
+    }
+    return &block->entries[block->used++];
+}
+
 static void ReleaseRecords(InstallSession* session)
 {
-    for (int i = 0; i < RECORD_HASH_SIZE; ++i) {
-        IndexEntry* entry = session->index[i];
-        while (entry) {
-            IndexEntry* next = entry->next;
-            free(entry);
-            entry = next;
-        }
-        session->index[i] = nullptr;
+    for (int i = 0; i < RECORD_HASH_SIZE; ++i) session->index[i] = nullptr;
+    while (session->indexBlocks) {
+        IndexBlock* next = session->indexBlocks->next;
+        free(session->indexBlocks);
+        session->indexBlocks = next;
     }
     FreeRecordList(session->records);
     session->records = nullptr;
@@ -45,7 +64,7 @@ static void ReleaseSession(InstallSession* session)
 static int IndexNewRecords(InstallSession* session, LogRecord* oldHead)
 {
     for (LogRecord* record = session->records; record && record != oldHead; record = record->next) {
-        IndexEntry* entry = (IndexEntry*)malloc(sizeof(IndexEntry));
+        IndexEntry* entry = NewIndexEntry(session);
         if (!entry) return INSTALL_NO_MEMORY;
         unsigned chain = RecordHash(record->text) % RECORD_HASH_SIZE;
         entry->record = record;
@@ -184,9 +203,13 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
 
     if (!session->logPath[0]) return session;
 
+    // The opening is one operation: the log's folder chain is looked up once for all its records.
+    PathFacts facts;
+    StartPathFacts(&facts);
     int result = INSTALL_OK;
     if (!FileExists(session->logPath)) result = CreateNewLog(session);
     if (result == INSTALL_OK) result = OpenExistingLog(session);
+    EndPathFacts(&facts);
     if (result != INSTALL_OK) {
         ReleaseSession(session);
         *status = result;
@@ -381,13 +404,14 @@ void FlushLogRecords(InstallSession* session)
     unsigned count = 0;
     for (LogRecord* r = session->records; r; r = r->next) ++count;
     if (!count) return;
-    LogRecord** order = (LogRecord**)malloc(count * sizeof(LogRecord*));
+    // The records gathered before the file was made, oldest first, land in one write.
+    const char** order = (const char**)malloc(count * sizeof(const char*));
     if (order) {
         unsigned i = count;
-        for (LogRecord* r = session->records; r; r = r->next) order[--i] = r;
-        for (i = 0; i < count; ++i) AppendRecordToFile(session->logPath, session->logType, order[i]->text);
+        for (LogRecord* r = session->records; r; r = r->next) order[--i] = r->text;
+        int status = AppendRecordsToFile(session->logPath, session->logType, order, count);
         free(order);
-        return;
+        if (status != LOG_NO_MEMORY) return;
     }
     // No room for the order: walk the list once for every record, oldest first.
     for (unsigned k = count; k > 0; --k) {

@@ -63,6 +63,9 @@ struct IndexEntry {
     LogRecord* record;
 };
 
+// The index entries of a session come in blocks, one heap block for many records.
+struct IndexBlock;
+
 struct InstallSession {
     LogRecord* records;
     IndexEntry* index[RECORD_HASH_SIZE];
@@ -75,6 +78,7 @@ struct InstallSession {
     InstallCallback callback;
     int logType;
     void* userData;
+    IndexBlock* indexBlocks;   // where the index entries live, newest block first
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);

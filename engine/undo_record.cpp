@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
 #include "restart.h"
@@ -38,15 +39,24 @@ SharedCount* FindSharedCount(SharedCount* table, const char* path, unsigned hash
     return nullptr;
 }
 
+// The SharedDLLs value of a path: through the pass's key when there is one (opened here when
+// it is not yet), else through a key of its own.
+unsigned char* ReadSharedValue(const char* path, HKEY* passKey, unsigned* size)
+{
+    if (!passKey) return (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, size);
+    if (!*passKey) *passKey = RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
+    return *passKey ? (unsigned char*)RegReadValue(*passKey, path, nullptr, size) : nullptr;
+}
+
 // The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
 // when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
-SharedCount* LookUpSharedCount(SharedCount** table, const char* path)
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* passKey)
 {
     unsigned hash = RecordHash(path);
     SharedCount* entry = FindSharedCount(*table, path, hash);
     if (entry) return entry;
     unsigned size = 0;
-    unsigned char* value = (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, &size);
+    unsigned char* value = ReadSharedValue(path, passKey, &size);
     unsigned count = 0;
     if (value && size >= 4) memcpy(&count, value, 4);
     FreeIfNotNull(value);
@@ -88,6 +98,13 @@ int IsFolder(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+const DWORD kNoAttributes = 0xFFFFFFFF;
+
+int IsFolderAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // ---- what Windows NT deletes at the restart ----
@@ -195,29 +212,86 @@ int FolderGoesAtRestart(const char* folder)
     return goes;
 }
 
-int ClassifyPath(const char* path, const SharedCount* entry, int undo)
+// Whether two paths differ in the letter case of ASCII letters at most.
+int SameButAsciiCase(const char* a, const char* b)
 {
-    if (!FileExists(path)) return UNDO_MISSING;
+    for (; *a && *b; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z') ca = (char)(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = (char)(cb - 'A' + 'a');
+        if (ca != cb) return 0;
+    }
+    return *a == *b;
+}
+
+// The path as the file system writes its folder, for the system calls of an undo pass. The
+// record's path is in lower case, and Wine looks for every name that is not so on disk through
+// its folder's whole listing, for every call; the folder's own form is looked up once per pass,
+// through the remembered facts, and the name is taken as recorded. A folder that cannot be found,
+// or whose form differs in more than the case of ASCII letters, leaves the path as recorded.
+const char* OnDiskPath(const char* path, char* out)
+{
+    PathFacts* facts = CurrentPathFacts();
+    if (!facts) return path;
+    const char* last = FindLastSeparator(path);
+    if (!last || last == path) return path;
+    size_t folderLength = (size_t)(last - path);
+    // A folder met before in this pass is taken as it was found (should this pass have removed
+    // it since, the path fails the same way in either form).
+    size_t knownLength = 0;
+    const char* known = RecallLongFolder(facts, path, folderLength, &knownLength);
+    char folder[MAX_PATH];
+    if (known) {
+        if (knownLength != folderLength) return path;
+        memcpy(folder, known, folderLength);
+        folder[folderLength] = 0;
+    } else {
+        memcpy(folder, path, folderLength);
+        folder[folderLength] = 0;
+        unsigned capacity = sizeof folder;
+        if (!GetLongPath(folder, &capacity) || strlen(folder) != folderLength) return path;
+    }
+    memcpy(out, folder, folderLength);
+    strcpy(out + folderLength, last);
+    return SameButAsciiCase(out, path) ? out : path;
+}
+
+// attributes: the path's, read just before; onDisk: the path as OnDiskPath gives it.
+int ClassifyPath(const char* path, const char* onDisk, DWORD attributes, const SharedCount* entry, int undo)
+{
+    if (attributes == kNoAttributes) return UNDO_MISSING;
     // An item that others still count on is kept: neither whether it is in use nor what a
     // folder still holds stands in the way (the upper folders of every log chain are such items).
     if (entry && entry->count > 1) return UNDO_OK;
     int status = UNDO_OK;
-    int writable = TestFileWritable(path);
+    int writable = TestFileWritableWithAttributes(onDisk, attributes);
     if (writable == WRITABLE_NO) status = UNDO_CANNOT_REMOVE;
     else if (writable == WRITABLE_AT_RESTART) status = UNDO_IN_USE;
     // Only the undo pass has removed the folder's recorded contents before it comes to the
     // folder. What it still holds stays unless the restart takes all of it: the player's own
     // files, or files in use left in place, keep the folder there.
-    if (status == UNDO_OK && undo && IsFolder(path) && !IsEmptyFolder(path))
+    if (status == UNDO_OK && undo && IsFolderAttributes(attributes) && !IsEmptyFolder(onDisk))
         status = FolderGoesAtRestart(path) ? UNDO_IN_USE : UNDO_CANNOT_REMOVE;
     return status;
 }
 
-void RemovePath(const char* path, int status)
+int RemoveAs(const char* path, DWORD attributes)
 {
-    if (!FileExists(path)) return;
-    int removed = IsFolder(path) ? RemoveDirectoryA(path) : DeleteFileA(path);
-    if (!removed && status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
+    return IsFolderAttributes(attributes) ? RemoveDirectoryA(path) : DeleteFileA(path);
+}
+
+// Removes the path by the kind it had when it was classified (attributes), or else leaves it for
+// the restart. The callback came in between: should the removal fail, the path is looked at
+// again, and what has gone meanwhile, or changed its kind, is taken as it is now.
+void RemovePath(const char* path, const char* onDisk, DWORD attributes, int status)
+{
+    if (attributes != kNoAttributes && RemoveAs(onDisk, attributes)) return;
+    DWORD now = GetFileAttributesA(onDisk);
+    if (now == kNoAttributes) return;
+    int sameKind = attributes != kNoAttributes && IsFolderAttributes(now) == IsFolderAttributes(attributes);
+    if (!sameKind && RemoveAs(onDisk, now)) return;
+    // The restart gets the path as recorded, as ever.
+    if (status != UNDO_CANNOT_REMOVE) ScheduleReplace(nullptr, path, nullptr, nullptr, 1);
 }
 
 // The normalised path of a record's field. A record that the line parser normalised in this
@@ -235,7 +309,8 @@ int NormaliseField(const char* field, char* path, int parsed)
     return 1;
 }
 
-void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
+void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
+                HKEY* sharedDlls)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
@@ -244,14 +319,17 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
-    SharedCount* entry = LookUpSharedCount(table, path);
-    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, entry, undo), path, 0 };
+    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
+    char onDiskBuffer[MAX_PATH];
+    const char* onDisk = OnDiskPath(path, onDiskBuffer);
+    DWORD attributes = GetFileAttributesA(onDisk);
+    UndoInfo info = { entry ? entry->count : 0, ClassifyPath(path, onDisk, attributes, entry, undo), path, 0 };
     if (callback) {
         callback(&info, undo, context);
         if (info.skip) return;
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
-    if (undo && !kept) RemovePath(path, info.status);
+    if (undo && !kept) RemovePath(path, onDisk, attributes, info.status);
 }
 
 // ---- registry ----
@@ -314,11 +392,12 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
     free(keyText);
 }
 
-void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed)
+void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
+                   HKEY* sharedDlls)
 {
     if (!text) return;
     int kind = RecordKind(text);
-    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls);
     else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
         UndoRegistry(text, kind, callback, context, undo);
 }
@@ -327,12 +406,13 @@ void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int u
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 0);
+    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr);
 }
 
-void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
+void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
+                      HKEY* sharedDlls)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 1);
+    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls);
 }
 
 int IsEmptyFolder(const char* path)

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "path_facts.h"
 #include "paths.h"
 
 namespace {
@@ -71,13 +72,11 @@ void ReleaseLog(LogFile* log)
     free(log);
 }
 
-// Reads the whole body in one read; the list ends up newest first. A line that cannot be
+// Reads the records a piece at a time; the list ends up newest first. A line that cannot be
 // allocated ends the reading, keeping what came before it.
-void ReadLogRecords(LogFile* log)
+void ReadAllRecords(LogFile* log)
 {
-    char* body = ReadLogBody(log->handle, log->type, LOG_SIGNATURE_LENGTH, nullptr);
-    ParseLogBody(body, &log->records);
-    free(body);
+    ReadLogRecords(log->handle, log->type, LOG_SIGNATURE_LENGTH, &log->records);
     log->read = 1;
 }
 
@@ -223,12 +222,13 @@ struct Pass {
     void* context;
     int undo;
     SharedCount* counts;
+    HKEY sharedDlls;
 };
 
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts);
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls);
     log->records = record->next;
     record->next = nullptr;
     FreeRecordList(record);
@@ -244,7 +244,7 @@ LogFile* ReadLogList(const char* paths)
         if (strlen(path) >= MAX_PATH) continue;
         LogFile* log = OpenLog(path);
         if (!log) continue;
-        ReadLogRecords(log);
+        ReadAllRecords(log);
         *tail = log;
         tail = &log->next;
     }
@@ -297,10 +297,11 @@ void ReplayLogs(const char* paths, UndoCallback callback, void* context, int und
             ReleaseLog(log);
         }
     }
-    Pass pass = { callback, context, undo, nullptr };
+    Pass pass = { callback, context, undo, nullptr, nullptr };
     MergeAndReplay(&logs, &pass);
     while (logs) RemoveLog(&logs, logs);
     FreeSharedCounts(pass.counts);
+    if (pass.sharedDlls) RegCloseKey(pass.sharedDlls);
 }
 
 }  // namespace
@@ -313,20 +314,17 @@ int NormalisePath(const char* path, char* out)
     if (length >= MAX_PATH) return 0;
     memcpy(out, path, length + 1);
     unsigned capacity = MAX_PATH;
-    GetLongPath(out, &capacity);
+    GetLongPathForComparison(out, &capacity);
     LowerCaseText(out);
     return 1;
 }
 
-void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context)
+namespace {
+
+void CollectAndDetect(const char* path, char** logListOut, UndoCallback callback, void* context)
 {
-    if (!paths) return;
-    if (!logListOut) {
-        ReplayLogs(paths, callback, context, 1);
-        return;
-    }
     PathEntry* set = nullptr;
-    CollectLogs(paths, &set);
+    CollectLogs(path, &set);
     char* list = MakeLogPathList(set);
     FreePathSet(set);
     *logListOut = list;
@@ -336,4 +334,18 @@ void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callbac
     const char* start = list;
     for (const char* p = list; *p; p += strlen(p) + 1) start = p;
     ReplayLogs(start, callback, context, 0);
+}
+
+}  // namespace
+
+// One call is one operation: a collection with its detection pass, or an undo pass. What it
+// learns of drives and folders is remembered for that call only.
+void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context)
+{
+    if (!paths) return;
+    PathFacts facts;
+    StartPathFacts(&facts);
+    if (logListOut) CollectAndDetect(paths, logListOut, callback, context);
+    else ReplayLogs(paths, callback, context, 1);
+    EndPathFacts(&facts);
 }

@@ -36,7 +36,11 @@ void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callbac
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
 // UndoRecord of a text the line parser normalised during the same pass (the replay's records):
 // the path is taken as the long form it already is and only lower-cased, not looked up again.
-void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
+// *sharedDlls is the SharedDLLs key the pass keeps open for reading its counts: opened at the
+// first record that needs it (null until then, and again after a failed opening); the pass
+// closes it at its end.
+void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
+                      HKEY* sharedDlls);
 int IsEmptyFolder(const char* path);
 void FreeSharedCounts(SharedCount* table);
 // Copies a path into a MAX_PATH buffer, in long form and lower case. A path that does not fit

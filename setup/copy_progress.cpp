@@ -37,6 +37,23 @@ unsigned long long FreeBytesOnDrive(const char* path)
     return (unsigned long long)sectorsPerCluster * bytesPerSector * freeClusters;
 }
 
+typedef BOOL(WINAPI* AttributesExFunction)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+
+// The size of a file as the file system keeps it (0 when there is none). The attribute query
+// answers without the directory search of GetFileSizeBySearch, which costs as much as a small
+// file's copy; it is looked up at run time, since the first Windows 95 lacks it.
+unsigned FileSizeOf(const char* path)
+{
+    static AttributesExFunction attributesEx = []() {
+        HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+        return kernel ? (AttributesExFunction)(void*)GetProcAddress(kernel, "GetFileAttributesExA") : nullptr;
+    }();
+    if (!attributesEx) return GetFileSizeBySearch(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !attributesEx(path, GetFileExInfoStandard, &data)) return 0;
+    return data.nFileSizeLow;
+}
+
 // A confirmed quit, or a full disk, abandons the installation.
 int MustAbort()
 {
@@ -74,7 +91,7 @@ unsigned ProgressFraction(unsigned done, unsigned total)
 
 int CopyStoppedForSpace(const char* target, unsigned wanted)
 {
-    unsigned held = GetFileSizeBySearch(target);
+    unsigned held = FileSizeOf(target);
     if (held >= wanted) return 0;
     return FreeBytesOnDrive(target) < (unsigned long long)(wanted - held);
 }
@@ -110,7 +127,7 @@ void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
 
     // A copy cut short by a full disk stops the operation at once (the cancel flag ends the
     // search after this file); its step-complete report then abandons the installation.
-    if (real && IsEndOfCopy(progress) && CopyStoppedForSpace(progress->target, GetFileSizeBySearch(progress->source))) {
+    if (real && IsEndOfCopy(progress) && CopyStoppedForSpace(progress->target, FileSizeOf(progress->source))) {
         g_copyDiskFull = 1;
         *progress->cancelFlag = 1;
     }

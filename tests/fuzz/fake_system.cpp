@@ -225,7 +225,10 @@ void CheckReported(const char* what, const std::string& path, bool registry)
     if (!g_machine.reportedValid) Finding(what, "nothing was reported before it");
     if (!g_machine.reportedUndo) Finding(what, "in the detection pass");
     if (g_machine.reportedSkipped) Finding(what, "the callback had vetoed it");
-    if (registry ? !g_machine.reportedRegistry && g_machine.reported != path : g_machine.reported != path) {
+    // The same path, as the file system takes it: a removal may write the letters of its folder
+    // as they are on disk.
+    bool samePath = Lower(g_machine.reported) == Lower(path);
+    if (registry ? !g_machine.reportedRegistry && g_machine.reported != path : !samePath) {
         std::string detail = path + " after the report of " + g_machine.reported;
         Finding(what, detail.c_str());
     }
@@ -463,6 +466,39 @@ DWORD CharLowerBuffA(char* text, DWORD length)
 DWORD GetLastError()
 {
     return g_machine.lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    g_machine.lastError = error;
+}
+
+// Thread-local slots: the target runs on one thread, so a slot is one value. Slots are taken
+// while the program's statics are made, so they are plain data that needs no making itself.
+// Reading one clears the last error, as the system's does.
+namespace {
+void* g_slots[4];
+DWORD g_slotsTaken;
+}
+
+DWORD TlsAlloc()
+{
+    if (g_slotsTaken == sizeof g_slots / sizeof g_slots[0]) return 0xFFFFFFFF;
+    return g_slotsTaken++;
+}
+
+void* TlsGetValue(DWORD slot)
+{
+    if (slot >= g_slotsTaken) Finding("thread-local slot", "read before it was taken");
+    g_machine.lastError = 0;
+    return g_slots[slot];
+}
+
+BOOL TlsSetValue(DWORD slot, void* value)
+{
+    if (slot >= g_slotsTaken) Finding("thread-local slot", "set before it was taken");
+    g_slots[slot] = value;
+    return TRUE;
 }
 
 BOOL GetVersionExA(OSVERSIONINFOA* info)

@@ -229,3 +229,80 @@ TEST_CASE("two programs appending to one log at once lose no record and break no
     CHECK(doubled == 0);
     CHECK(outOfOrder == 0);
 }
+
+namespace {
+
+std::vector<std::string> RecordTexts(const LogRecord* list)
+{
+    std::vector<std::string> texts;
+    for (; list; list = list->next) texts.push_back(list->text);
+    return texts;
+}
+
+// A body of numbered records of one length separated by sep. When at is given, a first line
+// of blanks shifts them so that byte `at` of the body is the first byte of a separator.
+std::string NumberedBody(unsigned count, const std::string& sep, size_t at = 0)
+{
+    std::string lines;
+    size_t length = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        char line[96];
+        snprintf(line, sizeof line, "01bda4e7c5d9%04x:delete::\"c:\\\\games\\\\x\\\\file%05u.txt\"", i & 0xFFFF, i);
+        length = strlen(line);
+        lines += line;
+        if (i + 1 < count) lines += sep;
+    }
+    if (!at) return lines;
+    // Separator k starts at pad + |sep| + (k + 1) * length + k * |sep|.
+    size_t step = length + sep.size(), k = (at - sep.size() - length) / step;
+    size_t pad = at - sep.size() - (k + 1) * length - k * sep.size();
+    std::string body = std::string(pad, ' ') + sep + lines;
+    REQUIRE(body.compare(at, sep.size(), sep) == 0);
+    return body;
+}
+
+}  // namespace
+
+TEST_CASE("records read a piece at a time are those of the whole body, whatever falls at a piece's edge")
+{
+    const size_t kPiece = 65536;
+    std::string longLine = "01bda4e7c5d96000:delete::\"c:\\\\" + std::string(3 * kPiece, 'a') + "\"";
+    std::string withNul = NumberedBody(3000, "\r\n");
+    withNul[kPiece + 100] = 0;
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"nothing", ""},
+        {"one record without a line end", kFirst},
+        {"records over several pieces", NumberedBody(4000, "\r\n")},
+        {"CR LF split between two pieces", NumberedBody(2000, "\r\n", kPiece - 1)},
+        {"a line end as a piece's last byte", NumberedBody(2000, "\n", kPiece - 1)},
+        {"a piece starting with a line end", NumberedBody(2000, "\r\n", kPiece)},
+        {"a line longer than two pieces", NumberedBody(10, "\r\n") + "\r\n" + longLine + "\r\n" + kSecond},
+        {"a NUL ends the text", withNul},
+        {"blank lines and a trailing line end", std::string("\r\n\r\n") + kFirst + "\r\n  \r\n" + kSecond + "\r\n"},
+    };
+    std::string path = testutil::FreshDir("install_log_pieces") + "\\game.log";
+    for (int type : {LOG_TYPE_PLAIN, LOG_TYPE_SCRAMBLED}) {
+        for (const Case& c : cases) {
+            CAPTURE(type);
+            CAPTURE(c.name);
+            std::string bytes = c.body;
+            ScrambleLogBytes(type, &bytes[0], LOG_SIGNATURE_LENGTH, (unsigned)bytes.size());
+            testutil::WriteFile(path, LogSignatureOfType(type) + bytes);
+
+            LogRecord* expected = nullptr;
+            REQUIRE(ParseLogBody(c.body.c_str(), &expected) == LOG_OK);
+            HANDLE file = OpenShared(path);
+            LogRecord* pieces = nullptr;
+            CHECK(ReadLogRecords(file, type, LOG_SIGNATURE_LENGTH, &pieces) == LOG_OK);
+            CloseHandle(file);
+            std::vector<std::string> got = RecordTexts(pieces), want = RecordTexts(expected);
+            CHECK(got.size() == want.size());
+            CHECK(got == want);
+            FreeRecordList(pieces);
+            FreeRecordList(expected);
+        }
+    }
+}

@@ -58,6 +58,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideL
 
 // System.
 DWORD GetLastError();
+void SetLastError(DWORD error);
+DWORD TlsAlloc();
+void* TlsGetValue(DWORD slot);
+BOOL TlsSetValue(DWORD slot, void* value);
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 // File system (opening and reading files: the log tool's stand-ins).

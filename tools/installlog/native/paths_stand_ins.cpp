@@ -24,3 +24,8 @@ char* GetLongPath(char* path, unsigned*)
 {
     return path;
 }
+
+char* GetLongPathForComparison(char* path, unsigned*)
+{
+    return path;
+}
