@@ -39,8 +39,12 @@ int DecideFilesInUse()
     if (!RemoverInteractive() || !g_inUseList) return 1;
     HideProgressWindow();
     int answer = ShowRestartDialog();
+    // Cancel ends the removal: the progress window goes without being shown again.
+    if (answer == IDC_RESTART_CANCEL) {
+        CloseProgressWindow();
+        return 0;
+    }
     ShowProgressWindowAgain();
-    if (answer == IDC_RESTART_CANCEL) return 0;
     if (answer == IDC_RESTART_UNINSTALL) g_restartChosen = 1;
     return 1;
 }
