@@ -64,32 +64,10 @@ void Record(CopyProgress* p, void* context)
     }
 }
 
-// Bytes a file holds now, as a directory listing shows it (works while it is open unshared).
-unsigned ListedSize(const std::string& path)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(path.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0xFFFFFFFF;
-    FindClose(h);
-    return fd.nFileSizeLow;
-}
-
-// Content that differs from chunk to chunk, so a misplaced chunk shows.
-std::string Pattern(size_t size, unsigned seed)
-{
-    std::string s(size, '\0');
-    unsigned x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        s[i] = (char)(x >> 16);
-    }
-    return s;
-}
-
 // A file of any size without holding it in memory: one pattern block repeated.
 void WriteSized(const std::string& path, unsigned size)
 {
-    std::string block = Pattern(kChunk + 17, size);
+    std::string block = testutil::Pattern(kChunk + 17, size);
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(h != INVALID_HANDLE_VALUE);
     unsigned left = size;
@@ -206,7 +184,7 @@ TEST_CASE("a zero-length source gives an empty target and one final report of on
     Recorder rec;
     CHECK(CopyFileThreaded(src.c_str(), dst.c_str(), Record, &rec, 1) == 1);
     CHECK(testutil::Exists(dst));
-    CHECK(ListedSize(dst) == 0);
+    CHECK(testutil::ListedSize(dst) == 0);
     CHECK(rec.Progress().empty());
     REQUIRE(rec.reports.size() == 1);
     CHECK(rec.reports[0].final == 1);
@@ -225,10 +203,10 @@ TEST_CASE("cancelling from the first progress report stops the copy within one c
     rec.onFirstProgress = [](CopyProgress* p, Recorder* r) {
         p->cancel = 1;
         // Whatever the copy thread has written by now, it may finish at most the chunk it is in.
-        r->sizeAtCancel = ListedSize(r->watched);
+        r->sizeAtCancel = testutil::ListedSize(r->watched);
     };
     CHECK(CopyFileThreaded(src.c_str(), dst.c_str(), Record, &rec, 1) == 0);
-    unsigned written = ListedSize(dst);
+    unsigned written = testutil::ListedSize(dst);
     CHECK(written <= rec.sizeAtCancel + kChunk);
     CHECK(written < size);
     REQUIRE(rec.Finals() == 1);
@@ -249,16 +227,16 @@ TEST_CASE("pausing in a report holds the copy until the report returns")
     rec.onFirstProgress = [](CopyProgress* p, Recorder* r) {
         p->pause = 1;
         // The thread finishes the chunk it is in, then waits: wait for the size to settle.
-        unsigned previous = ListedSize(r->watched);
+        unsigned previous = testutil::ListedSize(r->watched);
         for (int i = 0; i < 40; ++i) {
             Sleep(50);
-            unsigned now = ListedSize(r->watched);
+            unsigned now = testutil::ListedSize(r->watched);
             if (now == previous) break;
             previous = now;
         }
-        r->heldSizeEarly = ListedSize(r->watched);
+        r->heldSizeEarly = testutil::ListedSize(r->watched);
         Sleep(600);
-        r->heldSizeLate = ListedSize(r->watched);
+        r->heldSizeLate = testutil::ListedSize(r->watched);
     };
     DWORD start = GetTickCount();
     CHECK(CopyFileThreaded(src.c_str(), dst.c_str(), Record, &rec, 1) == 1);
@@ -316,7 +294,7 @@ TEST_CASE("a source whose size changed since the directory search is not copied"
             mismatchSeen = true;
             CHECK(result == 0);
             CHECK(rec.Progress().empty());
-            CHECK(ListedSize(dst) == 0);
+            CHECK(testutil::ListedSize(dst) == 0);
         }
     }
     resizer.stop = 1;
@@ -337,7 +315,7 @@ TEST_CASE("a source of 4 GB or more never passes for its low 32 bits")
     SetFilePointer(h, 10, &high, FILE_BEGIN);
     REQUIRE(SetEndOfFile(h));
     CloseHandle(h);
-    REQUIRE(ListedSize(src) == 10);
+    REQUIRE(testutil::ListedSize(src) == 10);
 
     SUBCASE("real run")
     {
@@ -346,7 +324,7 @@ TEST_CASE("a source of 4 GB or more never passes for its low 32 bits")
         REQUIRE(rec.reports.size() == 1);
         CHECK(rec.reports[0].final == 1);
         CHECK(rec.reports[0].sizeMismatch == 1);
-        CHECK(ListedSize(dst) == 0);
+        CHECK(testutil::ListedSize(dst) == 0);
     }
     SUBCASE("counting run")
     {
@@ -451,7 +429,7 @@ TEST_CASE("a full disk ends the copy with 0 instead of retrying")
         CHECK(!rec.runaway);
         CHECK(rec.Finals() == 1);
         CHECK(rec.reports.back().final == 1);
-        unsigned written = ListedSize("T:\\big.bin");
+        unsigned written = testutil::ListedSize("T:\\big.bin");
         CHECK(written > 0);
         CHECK(written <= 1024u * 1024u);
         // The last progress report is what reached the disk.

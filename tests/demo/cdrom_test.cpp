@@ -6,30 +6,6 @@
 #include <string>
 #include "test_util.h"
 
-namespace {
-
-// Every file below a folder with its bytes, by its path below it.
-void Collect(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = below.empty() ? name : below + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            (*files)[path + "\\"] = "";
-            Collect(folder + "\\" + name, path, files);
-        } else {
-            (*files)[path] = testutil::ReadFile(folder + "\\" + name);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-}  // namespace
-
 TEST_CASE("the medium is a CD-ROM drive")
 {
     CHECK(GetDriveTypeA("D:\\") == DRIVE_CDROM);
@@ -41,8 +17,8 @@ TEST_CASE("the medium is a CD-ROM drive")
 TEST_CASE("the CD holds the medium the build made, byte for byte")
 {
     std::map<std::string, std::string> onCd, built;
-    Collect("D:", "", &onCd);
-    Collect(testutil::BuildPath("demo/medium"), "", &built);
+    testutil::CollectFiles("D:", "", &onCd);
+    testutil::CollectFiles(testutil::BuildPath("demo/medium"), "", &built);
     CHECK(onCd.size() == built.size());
     CHECK(onCd.count("setup.exe") == 1);
     CHECK(onCd.count("data\\maps\\coast\\north\\reef.map") == 1);

@@ -65,31 +65,10 @@ void Record(CopyProgress* p, void* context)
     }
 }
 
-unsigned ListedSize(const std::string& path)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(path.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0xFFFFFFFF;
-    FindClose(h);
-    return fd.nFileSizeLow;
-}
-
-// Content that differs from chunk to chunk, so that a misplaced chunk shows.
-std::string Pattern(unsigned size, unsigned seed)
-{
-    std::string s(size, '\0');
-    unsigned x = seed * 2654435761u + 1;
-    for (unsigned i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        s[i] = (char)(x >> 16);
-    }
-    return s;
-}
-
 int Copy(CopyThread** thread, const std::string& source, const std::string& target, Recorder* rec)
 {
     rec->thread = thread;
-    return CopyFoundFile(thread, source.c_str(), ListedSize(source), target.c_str(), 0, Record, rec, 1);
+    return CopyFoundFile(thread, source.c_str(), testutil::ListedSize(source), target.c_str(), 0, Record, rec, 1);
 }
 
 // What a copy's reports must show: all on the calling thread, growing progress whose last
@@ -130,7 +109,7 @@ TEST_CASE("the kept copy thread serves copy after copy, each ending with every b
         CAPTURE(c.name);
         std::string source = dir + "\\source.bin", target = dir + "\\target.bin";
         testutil::RemoveTree(target);
-        testutil::WriteFile(source, Pattern(c.size, c.size));
+        testutil::WriteFile(source, testutil::Pattern(c.size, c.size));
         Recorder rec;
         CHECK(Copy(&thread, source, target, &rec) == 1);
         CHECK(testutil::ReadFile(target) == testutil::ReadFile(source));
@@ -148,7 +127,7 @@ TEST_CASE("the kept copy thread serves copy after copy, each ending with every b
     // Signals merge: a large file makes far fewer reports than it has chunks.
     Recorder large;
     std::string source = dir + "\\source.bin", target = dir + "\\large.bin";
-    testutil::WriteFile(source, Pattern(kLarge, 7));
+    testutil::WriteFile(source, testutil::Pattern(kLarge, 7));
     CHECK(Copy(&thread, source, target, &large) == 1);
     CHECK(large.Progress().size() < kLarge / kChunk / 2);
     CHECK(large.Progress().back().bytesDone == kLarge);
@@ -173,7 +152,7 @@ TEST_CASE("a source whose size changed since the search is not copied, on the ca
     for (const Case& c : cases) {
         CAPTURE(c.name);
         std::string source = dir + "\\source.bin", target = dir + "\\target.bin";
-        testutil::WriteFile(source, Pattern(c.actual, 11));
+        testutil::WriteFile(source, testutil::Pattern(c.actual, 11));
         Recorder rec;
         CHECK(CopyFoundFile(&thread, source.c_str(), c.searched, target.c_str(), 0, Record, &rec, 1) == 0);
         REQUIRE(rec.Finals() == 1);
@@ -191,8 +170,8 @@ TEST_CASE("a copy started from a callback of a copy on the kept thread runs on a
 {
     std::string dir = testutil::FreshDir("thread_nested");
     std::string large = dir + "\\large.bin", small = dir + "\\small.bin";
-    testutil::WriteFile(large, Pattern(kLarge, 3));
-    testutil::WriteFile(small, Pattern(3 * kChunk + 5, 4));
+    testutil::WriteFile(large, testutil::Pattern(kLarge, 3));
+    testutil::WriteFile(small, testutil::Pattern(3 * kChunk + 5, 4));
     CopyThread* thread = nullptr;
     Recorder outer;
     outer.watched = dir;
@@ -221,7 +200,7 @@ TEST_CASE("cancel and pause work on the kept copy thread, and it serves the next
 {
     std::string dir = testutil::FreshDir("thread_cancel_pause");
     std::string large = dir + "\\large.bin", small = dir + "\\small.bin";
-    testutil::WriteFile(large, Pattern(kLarge, 5));
+    testutil::WriteFile(large, testutil::Pattern(kLarge, 5));
     testutil::WriteFile(small, "small");
     CopyThread* thread = nullptr;
     Recorder first;
@@ -233,10 +212,10 @@ TEST_CASE("cancel and pause work on the kept copy thread, and it serves the next
         rec.watched = dir + "\\cancelled.bin";
         rec.onFirstProgress = [](CopyProgress* p, Recorder* r) {
             p->cancel = 1;
-            r->sizeAtCancel = ListedSize(r->watched);
+            r->sizeAtCancel = testutil::ListedSize(r->watched);
         };
         CHECK(Copy(&thread, large, rec.watched, &rec) == 0);
-        unsigned written = ListedSize(rec.watched);
+        unsigned written = testutil::ListedSize(rec.watched);
         CHECK(written <= rec.sizeAtCancel + kChunk);
         CHECK(written < kLarge);
         REQUIRE(rec.Finals() == 1);
@@ -250,16 +229,16 @@ TEST_CASE("cancel and pause work on the kept copy thread, and it serves the next
         rec.watched = dir + "\\paused.bin";
         rec.onFirstProgress = [](CopyProgress* p, Recorder* r) {
             p->pause = 1;
-            unsigned previous = ListedSize(r->watched);
+            unsigned previous = testutil::ListedSize(r->watched);
             for (int i = 0; i < 40; ++i) {
                 Sleep(50);
-                unsigned now = ListedSize(r->watched);
+                unsigned now = testutil::ListedSize(r->watched);
                 if (now == previous) break;
                 previous = now;
             }
-            r->heldEarly = ListedSize(r->watched);
+            r->heldEarly = testutil::ListedSize(r->watched);
             Sleep(600);
-            r->heldLate = ListedSize(r->watched);
+            r->heldLate = testutil::ListedSize(r->watched);
         };
         DWORD start = GetTickCount();
         CHECK(Copy(&thread, large, rec.watched, &rec) == 1);
@@ -304,7 +283,7 @@ TEST_CASE("an installation started from a callback of another has its own copy t
 {
     Fixture f("thread_nested_install");
     REQUIRE(f.session != nullptr);
-    MakeTree(f.setup, {{"data\\big.bin", Pattern(kLarge, 9)},
+    MakeTree(f.setup, {{"data\\big.bin", testutil::Pattern(kLarge, 9)},
                        {"data\\a.txt", "a"},
                        {"data\\sub\\b.txt", "bb"},
                        {"extra.txt", "extra"}});
@@ -333,7 +312,7 @@ TEST_CASE("every file's last report adds exactly its space, however its progress
     std::vector<std::pair<std::string, unsigned>> sizes = {
         {"zero.bin", 0}, {"one.bin", 1}, {"chunk.bin", kChunk}, {"tail.bin", 5 * kChunk + 77}, {"big.bin", kLarge + 3}};
     std::vector<files::Entry> entries;
-    for (const auto& s : sizes) entries.push_back({"data\\" + s.first, Pattern(s.second, s.second)});
+    for (const auto& s : sizes) entries.push_back({"data\\" + s.first, testutil::Pattern(s.second, s.second)});
     MakeTree(f.setup, entries);
     CHECK(f.Install("data", "", 0) == INSTALL_OK);
 

@@ -270,4 +270,43 @@ std::map<std::string, DWORD> SharedDllValues(bool lowerNames)
     return values;
 }
 
+unsigned ListedSize(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0xFFFFFFFF;
+    FindClose(search);
+    return found.nFileSizeLow;
+}
+
+std::string Pattern(size_t size, unsigned seed)
+{
+    std::string s(size, '\0');
+    unsigned x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        s[i] = (char)(x >> 16);
+    }
+    return s;
+}
+
+void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = below.empty() ? name : below + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            (*files)[path + "\\"] = "";
+            CollectFiles(folder + "\\" + name, path, files);
+        } else {
+            (*files)[path] = ReadFile(folder + "\\" + name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 }  // namespace testutil

@@ -23,6 +23,14 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // Number of files and folders below a folder (recursively); -1 when it does not exist.
 int CountEntries(const std::string& folder);
+// Bytes a file holds now, as a directory listing shows it (works while it is open unshared);
+// 0xFFFFFFFF when it is not found.
+unsigned ListedSize(const std::string& path);
+// Bytes that differ from chunk to chunk, so that a misplaced chunk shows.
+std::string Pattern(size_t size, unsigned seed);
+// Every entry below folder, by its path below it under the name `below`: a folder as "path\"
+// with no bytes, a file with its bytes.
+void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files);
 
 // Windows path of a file in the build tree, e.g. BuildPath("tests/support/holder.exe").
 std::string BuildPath(const std::string& relative);

@@ -43,25 +43,6 @@ std::vector<std::string> SubKeys(const char* path)
     return names;
 }
 
-void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = below.empty() ? name : below + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            (*files)[path + "\\"] = "";
-            CollectFiles(folder + "\\" + name, path, files);
-        } else {
-            (*files)[path] = testutil::ReadFile(folder + "\\" + name);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 }  // namespace
 
 SystemState TakeSystemState()
@@ -109,7 +90,7 @@ void CheckAsBefore(const SystemState& before)
 std::map<std::string, std::string> TreeFiles(const std::string& folder)
 {
     std::map<std::string, std::string> files;
-    CollectFiles(folder, "", &files);
+    testutil::CollectFiles(folder, "", &files);
     return files;
 }
 
