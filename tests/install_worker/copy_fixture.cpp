@@ -186,6 +186,33 @@ int RunCopyState()
     return g_cancelled ? SETUP_EXIT : SETUP_FINISH;
 }
 
+namespace {
+
+int s_workerStarted;
+
+LRESULT CALLBACK StartWorkerWhenOpen(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_INITDIALOG && !s_workerStarted) {
+        s_workerStarted = 1;
+        StartThread(InstallWorker, nullptr);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+int RunCopyStateAfterPageOpens()
+{
+    s_workerStarted = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, StartWorkerWhenOpen, nullptr, GetCurrentThreadId());
+    REQUIRE(hook);
+    DialogBoxParamA(g_hInstance, "STATUS_DLG", g_hwndMain, CopyPageProc, 0);
+    UnhookWindowsHookEx(hook);
+    CHECK(s_workerStarted);
+    return g_cancelled ? SETUP_EXIT : SETUP_FINISH;
+}
+
 void RunCopyPage()
 {
     DialogBoxParamA(g_hInstance, "STATUS_DLG", g_hwndMain, CopyPageProc, 0);
@@ -307,6 +334,47 @@ void StopProgressLog()
     UnhookWindowsHookEx(s_hook);
     s_hook = nullptr;
     s_log = nullptr;
+}
+
+unsigned SizeOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return data.nFileSizeLow;
+}
+
+namespace {
+
+CancelWhenUnderWay* s_press;
+
+LRESULT CALLBACK PressAfterProgress(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_press && !s_press->pressed && sent->message == WM_COPY_PROGRESS &&
+        sent->lParam == 1) {
+        unsigned size = SizeOf(s_press->target);
+        if (size >= 65536) {
+            s_press->pressed = true;
+            s_press->sizeAtPress = size;
+            PostMessageA(GetDlgItem(sent->hwnd, IDC_CANCEL), BM_CLICK, 0, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+CancelWhenUnderWay::CancelWhenUnderWay(const std::string& file) : target(file)
+{
+    s_press = this;
+    hook = SetWindowsHookExA(WH_CALLWNDPROCRET, PressAfterProgress, nullptr, GetCurrentThreadId());
+    REQUIRE(hook);
+}
+
+CancelWhenUnderWay::~CancelWhenUnderWay()
+{
+    UnhookWindowsHookEx(hook);
+    s_press = nullptr;
 }
 
 std::vector<std::string> TreeEntries(const std::string& folder)

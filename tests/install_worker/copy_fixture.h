@@ -45,6 +45,9 @@ void ResetCopyState();
 // The Copy state: the worker started on its own thread, then the copy page until it closes.
 // Returns the state the wizard goes on with (8 or 9).
 int RunCopyState();
+// The same with the worker started only once the page has opened, as on a machine slower
+// than the copy: every report of the copy reaches the page, however fast the copy is.
+int RunCopyStateAfterPageOpens();
 // The copy page alone, with nobody copying (the test sends what the worker would).
 void RunCopyPage();
 
@@ -85,6 +88,23 @@ struct ProgressLog {
 };
 void StartProgressLog(ProgressLog* log);
 void StopProgressLog();
+
+// A file's size read without a directory search, which would hold its folder open (and keep
+// a rollback from removing it); 0 when it does not exist.
+unsigned SizeOf(const std::string& path);
+
+// Presses the copy page's Cancel (a posted click, as a user's) right after the page has drawn
+// the first progress report in which the file has data. The copy of a large file waits for
+// the report of its first chunk, so the question comes while that file is under way however
+// fast the machine copies. Watches the thread that runs the page while it lives.
+struct CancelWhenUnderWay {
+    explicit CancelWhenUnderWay(const std::string& target);
+    ~CancelWhenUnderWay();
+    std::string target;
+    bool pressed = false;
+    unsigned sizeAtPress = 0;
+    HHOOK hook = nullptr;
+};
 
 // Files and folders below a folder, relative paths ("" when it does not exist).
 std::vector<std::string> TreeEntries(const std::string& folder);

@@ -371,21 +371,21 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     Install(m);
     ProgramEntry entry = EntryOf(m);
 
-    // Quit as soon as the copy page of the second installation shows: the large file keeps
-    // the copy going until the question is answered.
+    // Quit during the second installation, at its first progress (the large file is there
+    // from the first one): the copy holds until the question is answered, long before the
+    // large file is done.
     ResetCopyState();
     g_totalBytes = CountInstallBytes();
     HWND question = nullptr;
     Driver driver;
+    CancelWhenUnderWay press(m.InDest("big.bin"));
     Start(&driver, [&] {
-        HWND page = WaitForOwnDialog(szCopyTitle);
-        if (!page) return;
-        PostMessageA(GetDlgItem(page, IDC_CANCEL), BM_CLICK, 0, 0);
         question = WaitForMessageDialog(szAskToQuit);
         if (question) testutil::ClickButton(question, IDC_FIRST_BUTTON);
     });
-    int next = RunCopyState();
+    int next = RunCopyStateAfterPageOpens();
     REQUIRE(Join(&driver));
+    REQUIRE(press.pressed);
     REQUIRE(question);
     CHECK(next == SETUP_EXIT);
     CheckNothingLeft(m, sharedBefore);

@@ -85,12 +85,6 @@ std::vector<GroupEntry> GroupInMenuOrder(const std::string& group)
     return entries;
 }
 
-// Presses Cancel as a user would: the click is posted, the question comes over the page.
-void PressCancel(HWND page)
-{
-    PostMessageA(GetDlgItem(page, IDC_CANCEL), BM_CLICK, 0, 0);
-}
-
 struct QuitRun {
     HWND page = nullptr, question = nullptr;
     unsigned sizeAtQuestion = 0, sizeHeld = 0, largestAfterAnswer = 0;
@@ -98,26 +92,15 @@ struct QuitRun {
     bool pageClosed = false;
 };
 
-// A file's size read without a directory search, which would hold its folder open (and keep
-// a rollback from removing it).
-unsigned SizeOf(const std::string& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return data.nFileSizeLow;
-}
-
-// Waits for the large file to be under way, presses Cancel, checks that the copy holds
-// still while the question is open, answers, and follows the file until the page closes.
+// Waits for the question that Cancel, pressed while the large file is under way, brings;
+// checks that the copy holds still while it is open, answers, and follows the file until the
+// page closes.
 void QuitDuringLargeFile(const Medium& m, const std::string& largeFile, int answer, QuitRun* seen)
 {
     HWND page = WaitForOwnDialog(szCopyTitle);
     seen->page = page;
     if (!page) return;
     std::string target = m.InDest(largeFile);
-    DWORD start = GetTickCount();
-    while (SizeOf(target) < 65536 && GetTickCount() - start < 20000) Sleep(1);
-    PressCancel(page);
     HWND q = WaitForMessageDialog(szAskToQuit);
     seen->question = q;
     if (!q) return;
@@ -128,7 +111,7 @@ void QuitDuringLargeFile(const Medium& m, const std::string& largeFile, int answ
     seen->sizeHeld = SizeOf(target);
     seen->percentHeld = g_progressPercent;
     testutil::ClickButton(q, answer);
-    start = GetTickCount();
+    DWORD start = GetTickCount();
     while (IsWindow(page) && GetTickCount() - start < 30000) {
         unsigned size = SizeOf(target);
         if (size > seen->largestAfterAnswer) seen->largestAfterAnswer = size;
@@ -324,7 +307,7 @@ TEST_CASE("the progress the page shows reaches exactly 100% and never goes back;
     g_totalBytes = count;
     ProgressLog log;
     StartProgressLog(&log);
-    CHECK(RunCopyState() == SETUP_FINISH);
+    CHECK(RunCopyStateAfterPageOpens() == SETUP_FINISH);
     StopProgressLog();
 
     REQUIRE(log.fractions.size() > 10);
@@ -404,10 +387,13 @@ TEST_CASE("quit confirmed during a large file: the copy holds, stops within a ch
 
     QuitRun seen;
     Driver driver;
+    CancelWhenUnderWay press(m.InDest("big.bin"));
     Start(&driver, [&] { QuitDuringLargeFile(m, "big.bin", IDC_FIRST_BUTTON, &seen); });
-    int next = RunCopyState();
+    int next = RunCopyStateAfterPageOpens();
     REQUIRE(Join(&driver));
 
+    REQUIRE(press.pressed);
+    CHECK(press.sizeAtPress < large);
     REQUIRE(seen.question);
     CHECK(seen.sizeAtQuestion < large);
     CHECK(seen.sizeHeld == seen.sizeAtQuestion);
@@ -431,10 +417,13 @@ TEST_CASE("quit then No during a large file: the copy holds while asked, then go
 
     QuitRun seen;
     Driver driver;
+    CancelWhenUnderWay press(m.InDest("big.bin"));
     Start(&driver, [&] { QuitDuringLargeFile(m, "big.bin", IDC_SECOND_BUTTON, &seen); });
-    int next = RunCopyState();
+    int next = RunCopyStateAfterPageOpens();
     REQUIRE(Join(&driver));
 
+    REQUIRE(press.pressed);
+    CHECK(press.sizeAtPress < large);
     REQUIRE(seen.question);
     CHECK(seen.sizeAtQuestion < large);
     CHECK(seen.sizeHeld == seen.sizeAtQuestion);

@@ -73,6 +73,16 @@ HWND FocusOfThread(DWORD threadId)
     return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
 }
 
+bool GetsFocus(DWORD threadId, HWND control, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (FocusOfThread(threadId) == control) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(10);
+    }
+}
+
 void PressKey(HWND control, UINT virtualKey)
 {
     UINT scan = MapVirtualKeyA(virtualKey, 0);

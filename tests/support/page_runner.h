@@ -19,6 +19,9 @@ void RunWithDriver(const std::function<void()>& modal, const std::function<void(
 
 // The control of another thread that has the keyboard focus.
 HWND FocusOfThread(DWORD threadId);
+// Whether the control gets the keyboard focus within the time: a dialog that has just shown
+// may still be taking its activation from the display.
+bool GetsFocus(DWORD threadId, HWND control, DWORD timeoutMs = 2000);
 
 // Posts a key press (down and up) to a control, as the keyboard would deliver it to the
 // dialog's message loop.

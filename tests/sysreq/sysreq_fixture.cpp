@@ -40,7 +40,7 @@ SysReqView OpenSysReq(int press)
             HFONT listFont = (HFONT)SendDlgItemMessageA(dialog, 1005, WM_GETFONT, 0, 0);
             view.listOwnFont = listFont != nullptr && listFont != g_hFont;
             HWND ignore = GetDlgItem(dialog, 1013);
-            view.ignoreFocused = testutil::FocusOfThread(pageThread) == ignore;
+            view.ignoreFocused = testutil::GetsFocus(pageThread, ignore);
             testutil::PressKey(ignore, VK_ESCAPE);
             Sleep(300);
             view.escapeKept = IsWindowVisible(dialog) != 0;
