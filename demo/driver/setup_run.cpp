@@ -86,7 +86,10 @@ bool WatchCopy(SetupRun* run, const Page& page, const std::string& shot, DWORD t
         Sleep(partWay ? 50 : 2);
     }
     run->left = page.window;
-    if (rgb.empty()) return Fail("the copy page went before it could be photographed");
+    if (rgb.empty()) {
+        Say("(the copy was over before its page could be photographed)");
+        return true;
+    }
     Say("the copy page as photographed: its bar at %d%%", shownPercent);
     return SaveShot(run->shots, shot, width, height, rgb);
 }

@@ -27,7 +27,8 @@ bool Press(SetupRun* run, const Page& page, int id, DWORD timeoutMs = 30000);
 bool WaitForSetupEnd(SetupRun* run, DWORD timeoutMs = 30000);
 
 // Photographs the copy page as it goes (part-way when a reading of its bar catches it so,
-// else as first seen) and waits until the copy has ended.
+// else as first seen) and waits until the copy has ended. A copy over before its page could
+// be photographed is no failure: the walk says so and goes on without that picture.
 bool WatchCopy(SetupRun* run, const Page& page, const std::string& shot, DWORD timeoutMs = 300000);
 
 // Holds the copy part-way for its picture: Cancel is pressed once the bar has reached a few

@@ -231,6 +231,7 @@ struct Game {
             return false;   // on to the Finish page
         }
         bool reached = WaitForPoint(point, page, copyStart);
+        if (!reached) seen->copyTime = GetTickCount() - copyStart;   // the copy ended first
         bool during = reached && IsWindow(page);
         TerminateProcess(process, kKilled);
         WaitForSingleObject(process, 10000);
@@ -356,9 +357,13 @@ TEST_CASE("setup.exe killed at any moment of its copy leaves a log from which th
     MESSAGE(recorded.items.size() << " items recorded after the log's opening; copy " << whole.copyTime << " ms");
 
     int killPoints = 0, partial = 0, failures = 0, runs = 0;
+    DWORD copyTime = whole.copyTime;
     auto killAt = [&](const KillPoint& point) {
         ++runs;
         RunSeen seen = game.Run(point);
+        // A copy that ended before a moment of it came: the copy is quicker now than the
+        // first run's, and the next moments are drawn from the time this one took.
+        if (point.kind == KillPoint::TIME && seen.copyTime) copyTime = seen.copyTime;
         if (seen.killedDuringCopy) {
             ++killPoints;
             partial += game.PartialFiles();
@@ -389,7 +394,7 @@ TEST_CASE("setup.exe killed at any moment of its copy leaves a log from which th
         seed = seed * 1103515245u + 12345u;
         KillPoint point;
         point.kind = KillPoint::TIME;
-        point.delay = (seed >> 8) % (whole.copyTime + 1);
+        point.delay = (seed >> 8) % (copyTime + 1);
         killAt(point);
     }
     MESSAGE(killPoints << " kills during the copy in " << runs << " runs; " << partial << " copies cut short");

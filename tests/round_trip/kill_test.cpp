@@ -165,7 +165,10 @@ TEST_CASE("an installation killed at any moment leaves a log from which the remo
             Installation::End(pi);
             FAIL("the installer never got ready");
         }
-        Sleep(delay);
+        DWORD readyAt = GetTickCount();
+        // A run over before its kill: the copy is quicker now than the first run's, and the
+        // next moments are drawn from the time this one took.
+        if (WaitForSingleObject(pi.hProcess, delay) == WAIT_OBJECT_0) copyTime = GetTickCount() - readyAt;
         TerminateProcess(pi.hProcess, kKilledFromOutside);
         DWORD code = Installation::End(pi);
         if (code == kKilledFromOutside) ++randomKills;
