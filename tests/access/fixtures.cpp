@@ -27,29 +27,17 @@ unsigned Build(const std::string& folder, const Tree& tree)
     return total;
 }
 
-static void Collect(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back(prefix + name + "\\");
-            Collect(folder + "\\" + name, prefix + name + "\\", out);
-        } else {
-            bool readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-            out.push_back(prefix + name + ":" + std::to_string(found.nFileSizeLow) + (readOnly ? ":r" : ""));
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 std::string Snapshot(const std::string& folder)
 {
     std::vector<std::string> entries;
-    Collect(folder, "", entries);
+    testutil::WalkTree(folder, [&](const std::string& relative, const std::string&, const WIN32_FIND_DATAA& found) {
+        if (testutil::IsFolderEntry(found)) {
+            entries.push_back(relative + "\\");
+            return;
+        }
+        bool readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        entries.push_back(relative + ":" + std::to_string(found.nFileSizeLow) + (readOnly ? ":r" : ""));
+    });
     std::sort(entries.begin(), entries.end());
     std::string text = testutil::Exists(folder) ? "exists" : "missing";
     for (const std::string& e : entries) text += " " + e;

@@ -82,23 +82,9 @@ namespace {
 
 void ListTree(const std::string& folder, std::vector<std::string>* out)
 {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out->push_back(path + "\\");
-            ListTree(path, out);
-        } else {
-            char size[32];
-            sprintf(size, " %lu", (unsigned long)data.nFileSizeLow);
-            out->push_back(path + size);
-        }
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
+    testutil::WalkTree(folder, [&](const std::string&, const std::string& path, const WIN32_FIND_DATAA& found) {
+        out->push_back(testutil::IsFolderEntry(found) ? path + "\\" : path + " " + std::to_string(found.nFileSizeLow));
+    });
 }
 
 void MakeFile(const std::string& path, const std::string& bytes)

@@ -50,24 +50,6 @@ void WriteSized(const std::string& path, const std::string& name, unsigned size)
     CloseHandle(file);
 }
 
-void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
-{
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out->push_back(prefix + name + "\\");
-            ListTree(folder + "\\" + name, prefix + name + "\\", out);
-        } else {
-            out->push_back(prefix + name);
-        }
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
-}
-
 DWORD WINAPI DriverThread(void* parameter)
 {
     static_cast<Driver*>(parameter)->body();
@@ -380,7 +362,9 @@ CancelWhenUnderWay::~CancelWhenUnderWay()
 std::vector<std::string> TreeEntries(const std::string& folder)
 {
     std::vector<std::string> entries;
-    ListTree(folder, "", &entries);
+    testutil::WalkTree(folder, [&](const std::string& relative, const std::string&, const WIN32_FIND_DATAA& found) {
+        entries.push_back(testutil::IsFolderEntry(found) ? relative + "\\" : relative);
+    });
     return entries;
 }
 

@@ -37,26 +37,6 @@ std::string FileEntry(const std::string& bytes, bool readOnly)
     return text;
 }
 
-static void WalkTree(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& tree)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        std::string key = relative.empty() ? name : relative + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            tree[key] = kFolderEntry;
-            WalkTree(path, key, tree);
-        } else {
-            tree[key] = FileEntry(testutil::ReadFile(path), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 static std::string WininitPath()
 {
     char windows[MAX_PATH];
@@ -67,7 +47,11 @@ static std::string WininitPath()
 MachineState Snapshot(const std::string& root)
 {
     MachineState state;
-    WalkTree(root, "", state.tree);
+    testutil::WalkTree(root, [&](const std::string& relative, const std::string& path, const WIN32_FIND_DATAA& found) {
+        state.tree[relative] = testutil::IsFolderEntry(found)
+                                   ? kFolderEntry
+                                   : FileEntry(testutil::ReadFile(path), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+    });
     for (const auto& value : testutil::SharedDllValues()) state.shared[value.first] = value.second;
     state.pending = testutil::PendingMoves();
     state.wininitExists = testutil::Exists(WininitPath());

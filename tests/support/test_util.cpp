@@ -104,16 +104,7 @@ int CountEntries(const std::string& folder)
 {
     if (!IsFolder(folder)) return -1;
     int n = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        std::string name = fd.cFileName;
-        if (name == "." || name == "..") continue;
-        ++n;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) n += CountEntries(folder + "\\" + name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+    WalkTree(folder, [&](const std::string&, const std::string&, const WIN32_FIND_DATAA&) { ++n; });
     return n;
 }
 
@@ -290,7 +281,9 @@ std::string Pattern(size_t size, unsigned seed)
     return s;
 }
 
-void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
+namespace {
+
+void WalkBelow(const std::string& folder, const std::string& relative, const TreeVisitor& visit)
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -298,15 +291,28 @@ void CollectFiles(const std::string& folder, const std::string& below, std::map<
     do {
         std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
-        std::string path = below.empty() ? name : below + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            (*files)[path + "\\"] = "";
-            CollectFiles(folder + "\\" + name, path, files);
-        } else {
-            (*files)[path] = ReadFile(folder + "\\" + name);
-        }
+        std::string path = folder + "\\" + name;
+        std::string below = relative.empty() ? name : relative + "\\" + name;
+        visit(below, path, found);
+        if (IsFolderEntry(found)) WalkBelow(path, below, visit);
     } while (FindNextFileA(search, &found));
     FindClose(search);
+}
+
+}  // namespace
+
+void WalkTree(const std::string& folder, const TreeVisitor& visit)
+{
+    WalkBelow(folder, "", visit);
+}
+
+void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files)
+{
+    WalkTree(folder, [&](const std::string& relative, const std::string& path, const WIN32_FIND_DATAA& found) {
+        std::string key = below.empty() ? relative : below + "\\" + relative;
+        if (IsFolderEntry(found)) (*files)[key + "\\"] = "";
+        else (*files)[key] = ReadFile(path);
+    });
 }
 
 }  // namespace testutil

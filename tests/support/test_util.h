@@ -1,6 +1,7 @@
 // Fixture helpers for the Wine-run test programs.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ int CountEntries(const std::string& folder);
 unsigned ListedSize(const std::string& path);
 // Bytes that differ from chunk to chunk, so that a misplaced chunk shows.
 std::string Pattern(size_t size, unsigned seed);
+// Every entry below a folder, each folder before what it holds: the entry's path relative to
+// the folder ("a\\b"), its full path and what the search found. A folder that does not exist
+// has no entries.
+using TreeVisitor = std::function<void(const std::string& relative, const std::string& path,
+                                       const WIN32_FIND_DATAA& found)>;
+void WalkTree(const std::string& folder, const TreeVisitor& visit);
+inline bool IsFolderEntry(const WIN32_FIND_DATAA& found) { return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 // Every entry below folder, by its path below it under the name `below`: a folder as "path\"
 // with no bytes, a file with its bytes.
 void CollectFiles(const std::string& folder, const std::string& below, std::map<std::string, std::string>* files);

@@ -14,21 +14,10 @@ const char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uni
 
 void ListEntries(const std::string& folder, std::vector<std::string>* out)
 {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out->push_back(path + "\\");
-            ListEntries(path, out);
-        } else {
-            out->push_back(path + " (" + std::to_string(data.nFileSizeLow) + " bytes)");
-        }
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
+    testutil::WalkTree(folder, [&](const std::string&, const std::string& path, const WIN32_FIND_DATAA& found) {
+        out->push_back(testutil::IsFolderEntry(found) ? path + "\\"
+                                                      : path + " (" + std::to_string(found.nFileSizeLow) + " bytes)");
+    });
 }
 
 std::vector<std::string> SubKeys(const char* path)
