@@ -13,7 +13,8 @@
 #                               packager's guide: the pictures go to docs/screenshots
 # For the test suite's run of the walk: GI_DEMO_RUN names the prefix (default demo),
 # GI_DEMO_SHOTS the screenshot folder, GI_DEMO_MEDIUM_READY=1 takes the medium as the build
-# made it (checked, not made again).
+# made it (checked, not made again), GI_DEMO_PLATFORM the Wine setting (default nt40; win10-64
+# is Windows 10 in a 64-bit prefix, see cmake/wine-prefix.sh).
 # Ends with a line "DEMO OK: ..." and exit code 0, or "DEMO FAILED: ..." and exit code 1.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -104,8 +105,14 @@ echo "  what it holds (bytes, path):"
 . "$here/cmake/wine-prefix.sh"
 run=${GI_DEMO_RUN:-demo}
 [ "$mode" = --tour ] && run=demo-tour
-step "Preparing a private Windows NT 4.0 system under Wine (prefix $GI_WINE_ROOT/run/$run)"
-gi_prefix nt40 "$run" || fail "the Wine prefix could not be made"
+platform=${GI_DEMO_PLATFORM:-nt40}
+case $platform in
+  nt40) system="Windows NT 4.0 system" ;;
+  win10-64) system="64-bit Windows 10 system" ;;
+  *) system="Windows system ($platform)" ;;
+esac
+step "Preparing a private $system under Wine (prefix $GI_WINE_ROOT/run/$run)"
+gi_prefix "$platform" "$run" || fail "the Wine prefix could not be made"
 prefix=$WINEPREFIX
 mounts=()
 cleanup() {
@@ -130,7 +137,7 @@ insert_cd() {
     echo "  drive ${2^^}: CD-ROM, read-only: $1"
   else
     ln -sfn "$1" "$prefix/dosdevices/$2:"
-    wine reg add 'HKLM\Software\Wine\Drives' /v "$2:" /d cdrom /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Wine\Drives' /v "$2:" /d cdrom /f $(gi_wine_settings_view) >/dev/null 2>&1
     wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
     echo "  drive ${2^^}: CD-ROM: $1 (not read-only: mounting needs root)"
   fi
