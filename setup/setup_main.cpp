@@ -9,6 +9,7 @@
 #include "setup_dir.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "system_library.h"
 #include "wizard_state.h"
 
 namespace {
@@ -32,6 +33,8 @@ void SetDefaultDestination()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Before anything is loaded by name: the medium's folder may be a downloads folder.
+    RestrictLibrarySearch();
     g_hInstance = instance;
     LANGID language = LANGIDFROMLCID(GetSystemDefaultLCID());
     EnterSetupDir();

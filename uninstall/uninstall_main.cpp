@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "process.h"
 #include "restart.h"
+#include "system_library.h"
 
 static const char kStringsName[] = "\\strings.dat";
 // The strings copy is tried for about two seconds before the launcher gives up.
@@ -85,6 +86,7 @@ static void DeleteIfMade(const char* path)
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    RestrictLibrarySearch();
     char stringsPath[MAX_PATH + sizeof kStringsName];
     int haveStrings = StringsFileBesideProgram(stringsPath) && FileExists(stringsPath);
     // Without its strings the remover would run silently, removing the game without asking:
