@@ -9,6 +9,7 @@
 
 #include "paths.h"
 #include "process.h"
+#include "remover_start.h"
 #include "restart.h"
 #include "system_library.h"
 
@@ -98,15 +99,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     char* arguments = ready ? BuildArguments(stringsCopy, ReceivedArguments()) : NULL;
 
     HANDLE remover = NULL;
+    DWORD startError = 0;
     if (arguments) {
         WriteResourceToFile("EXECUTABLE", "UNINSTALLER", removerCopy);
-        remover = StartProgram(removerCopy, arguments);
+        remover = StartRemover(removerCopy, arguments, &startError);
     }
     if (remover) {
         CloseHandle(remover);   // never waited on: the remover outlives this program
     } else {
         DeleteIfMade(removerCopy);
         DeleteIfMade(stringsCopy);
+        if (arguments) ReportRemoverNotStarted(removerCopy, haveStrings ? stringsPath : NULL, startError);
     }
 
     free(arguments);
