@@ -43,7 +43,10 @@ SystemState TakeSystemState()
 {
     SystemState state;
     ListEntries(testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str(), &state.entries);
+    // Both Start menus: the group goes to the all users' one, and must never land in the user's.
     ListEntries(testutil::ProgramsFolder(), &state.entries);
+    if (lstrcmpiA(testutil::ProgramsFolder().c_str(), testutil::UserProgramsFolder().c_str()) != 0)
+        ListEntries(testutil::UserProgramsFolder(), &state.entries);
     std::sort(state.entries.begin(), state.entries.end());
     state.shared = testutil::SharedDllValues(false);   // names kept whole: double-byte paths
     state.installedPrograms = SubKeys(kUninstallList);

@@ -1,5 +1,5 @@
 // What an installation changes on the system, taken before it and compared after its removal:
-// the files and folders below Program Files and the Start menu's Programs folder, the shared
+// the files and folders below Program Files and the Start menus' Programs folders, the shared
 // file counts under SharedDLLs and the list of installed programs.
 #pragma once
 #include <windows.h>
