@@ -43,7 +43,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     g_hwndMain = CreateMainWindow(instance);
     HDC dc = GetDC(g_hwndMain);   // kept for the whole run
-    g_hFont = CreateSetupFont(dc, szFontName, TextToInt(szFontHeight), TextToInt(szFontWidth));
+    g_hFont = CreateSetupFont(dc, szFontName, ScaleFontSize(dc, TextToInt(szFontHeight), LOGPIXELSY),
+                              ScaleFontSize(dc, TextToInt(szFontWidth), LOGPIXELSX));
     SetDefaultDestination();
     int registrationEnabled = RegistrationOffered(language);
 
