@@ -23,12 +23,18 @@ HANDLE StartThroughShell(const char* program, const char* arguments, DWORD* erro
     typedef BOOL(WINAPI * ExecuteFunction)(SHELLEXECUTEINFOA*);
     ExecuteFunction execute = (ExecuteFunction)(void*)SystemFunction("shell32.dll", "ShellExecuteExA");
     if (!execute) return NULL;
+    // Its own folder as working folder, as StartProgram gives it.
+    char folder[MAX_PATH];
+    lstrcpynA(folder, program, MAX_PATH);
+    char* separator = FindLastSeparator(folder);
+    if (separator) *separator = '\0';
     SHELLEXECUTEINFOA info;
     ZeroMemory(&info, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpFile = program;
     info.lpParameters = arguments;
+    info.lpDirectory = separator ? folder : NULL;
     info.nShow = SW_SHOWNORMAL;
     if (execute(&info) && info.hProcess) return info.hProcess;
     *error = GetLastError();

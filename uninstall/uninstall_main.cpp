@@ -1,8 +1,9 @@
 // The uninstall launcher. It lives inside the game's folder, so it cannot remove the game
 // itself: it writes the remover it carries and the remover's string table to temporary files,
 // starts that remover with both paths and the install log's path, and ends at once, leaving
-// nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
-// strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
+// nothing of the game's folder open. It always ends with exit code 0 and shows nothing, unless
+// the system does not start the remover: that it says (remover_start.h). When strings.dat is
+// there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
