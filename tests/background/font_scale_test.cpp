@@ -54,12 +54,8 @@ PageLook WelcomeAt(const std::string& setup, const std::string& medium, DWORD dp
 {
     testutil::RegSetDword(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", dpi);
     PageLook look;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + setup + "\"";
-    REQUIRE(CreateProcessA(setup.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, medium.c_str(),
-                           &startup, &process));
+    PROCESS_INFORMATION process;
+    REQUIRE(testutil::StartStagedSetup(setup, medium, &process));
     HWND welcome = testutil::WaitForDialog(process.dwProcessId, "Font Scale Welcome");
     HWND text = welcome ? GetDlgItem(welcome, IDC_MESSAGE_TEXT) : nullptr;
     if (text) {
@@ -73,10 +69,7 @@ PageLook WelcomeAt(const std::string& setup, const std::string& medium, DWORD dp
         Sleep(300);   // and once more when the paint has surely ended
         look.inked = DarkPixels(bgtest::CaptureScreen(), look.text);
     }
-    TerminateProcess(process.hProcess, 0);
-    testutil::WaitForProcessEnd(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    testutil::EndStagedSetup(&process);
     return look;
 }
 
