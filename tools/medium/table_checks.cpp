@@ -141,8 +141,7 @@ void CheckRepeatedNames(const TableFile& table, const std::string& reported, Pro
         auto found = first.emplace(table.entries[i].name, i);
         if (found.second) continue;
         AddProblem(problems, reported, table.nameLines[i],
-                   "line " + std::to_string(table.nameLines[i]) + " gives " + table.entries[i].name +
-                       " again (first at line " + std::to_string(table.nameLines[found.first->second]) +
+                   "gives " + table.entries[i].name + " again (first at line " + std::to_string(table.nameLines[found.first->second]) +
                        "), and the programs read only the first; remove one of them");
     }
 }
