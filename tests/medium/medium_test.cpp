@@ -163,6 +163,22 @@ struct Fixture {
     }
 };
 
+// A table of the game folder with one piece of text replaced.
+void Replace(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = Read(path);
+    size_t at = text.find(from);
+    REQUIRE_MESSAGE(at != std::string::npos, from);
+    Write(path, text.replace(at, from.size(), to));
+}
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+}
+
 std::vector<std::string> TreeOf(const std::string& folder)
 {
     std::vector<std::string> paths;
@@ -181,9 +197,9 @@ struct BadFolder {
 };
 
 // The line number of the n-th "##name" line of the game folder's strings.txt (0 when none).
-int EntryLine(const Fixture& f, const std::string& name, int n)
+int EntryLineIn(const std::string& table, const std::string& name, int n)
 {
-    std::istringstream lines(Read(f.game + "/strings.txt"));
+    std::istringstream lines(Read(table));
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
@@ -191,6 +207,11 @@ int EntryLine(const Fixture& f, const std::string& name, int n)
         if (line == "##" + name && --n == 0) return number;
     }
     return 0;
+}
+
+int EntryLine(const Fixture& f, const std::string& name, int n)
+{
+    return EntryLineIn(f.game + "/strings.txt", name, n);
 }
 
 // The line of the value of the first "##name" entry of a table of the game folder.
@@ -220,6 +241,13 @@ std::string Expand(std::string text, const Fixture& f)
     }
     for (auto [key, value] : {std::pair<std::string, std::string>{"{game}", f.game}, {"{programs}", f.programs}})
         for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    // {#szName}: the line of the first "##szName" line of strings.txt; {u#szName}: of uninst_e.txt.
+    for (size_t at; (at = text.find("{#")) != std::string::npos || (at = text.find("{u#")) != std::string::npos;) {
+        bool remover = text[at + 1] == 'u';
+        size_t start = at + (remover ? 3 : 2), end = text.find('}', start);
+        std::string table = f.game + (remover ? "/uninst_e.txt" : "/strings.txt");
+        text.replace(at, end + 1 - at, std::to_string(EntryLineIn(table, text.substr(start, end - start), 1)));
+    }
     for (int n : {1, 2}) {
         std::string key = "{szAppName@" + std::to_string(n) + "}";
         for (size_t at; (at = text.find(key)) != std::string::npos;)
@@ -333,6 +361,27 @@ const BadFolder badFolders[] = {
      "{game}/strings.txt:{@szBkColor}: szBkColor is \"0,16\"; write red, green and blue as three whole numbers from 0 to 255 separated by commas, e.g. 0,16,64"},
     {"a colour beyond 255", [](Fixture& f) { f.SetEntry("szBkColor", "300,0,0"); },
      "{game}/strings.txt:{@szBkColor}: szBkColor is \"300,0,0\"; write red, green and blue as three whole numbers from 0 to 255 separated by commas, e.g. 0,16,64"},
+    {"a table saved as UTF-16", [](Fixture& f) { Write(f.game + "/strings.txt", Utf16(Read(f.game + "/strings.txt"))); },
+     "{game}/strings.txt:1: is saved as UTF-16 (two bytes a character), which the programs cannot read; save it as plain text in code page 1252 (Windows-1252), the bytes setup shows"},
+    {"a table with a UTF-8 byte-order mark", [](Fixture& f) { Write(f.game + "/uninst_e.txt", "\xEF\xBB\xBF" + Read(f.game + "/uninst_e.txt")); },
+     "{game}/uninst_e.txt:1: begins with a UTF-8 byte-order mark, which hides the first name from the programs; save it as plain text in code page 1252 (Windows-1252), the bytes setup shows, without the mark"},
+    {"a misspelt name", [](Fixture& f) { Replace(f.game + "/strings.txt", "##szWelcome\r\n", "##szWelcom\r\n"); },
+     "{game}/strings.txt:{#szWelcom}: ##szWelcom is no name setup reads; write ##szWelcome (setup refuses to start without it)"},
+    {"a misspelt name of the remover", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "##szRestartText\r\n", "##szRestarText\r\n"); },
+     "{game}/uninst_e.txt:{u#szRestarText}: ##szRestarText is no name the remover reads; write ##szRestartText (the remover shows nothing in its place)"},
+    {"the game's program is a text file", [](Fixture& f) { Write(f.game + "/data/Starfall.exe", "echo play\r\n"); },
+     "{game}/data/Starfall.exe: is not a program (it does not begin with \"MZ\"); szProgramExecutable in {game}/strings.txt:{@szProgramExecutable} names it as a program: put the game's Windows program there"},
+    {"the game's program is built for 64 bits", [](Fixture& f) { Write(f.game + "/data/Starfall.exe", FakeProgram(0x8664)); },
+     "{game}/data/Starfall.exe: is a 64-bit program, which Windows 95, 98 and NT 4 cannot start; build it for 32-bit x86; szProgramExecutable in {game}/strings.txt:{@szProgramExecutable} names it as a program: put the game's Windows program there"},
+    {"a library the icon is taken from that is no program", [](Fixture& f) {
+         Write(f.game + "/data/icons.dll", "not a library");
+         f.SetEntry("szIcon", "icons.dll");
+     },
+     "{game}/data/icons.dll: is not a program (it does not begin with \"MZ\"); szIcon in {game}/strings.txt:{@szIcon} names it as a program: put the game's Windows program there"},
+    {"a path written with slashes", [](Fixture& f) { f.SetEntry("szIcon", "gfx/glimmer.ico"); },
+     "{game}/strings.txt:{@szIcon}: szIcon is \"gfx/glimmer.ico\": Windows separates folders with a backslash; write \"gfx\\glimmer.ico\""},
+    {"a last value that keeps the file's final line end", [](Fixture& f) { Replace(f.game + "/strings.txt", "// end of the setup strings\r\n", ""); },
+     "{game}/strings.txt:{@szDLG_yPercent}: szDLG_yPercent is \"65\\r\\n\": the last value of a table keeps the file's final line end; end the file with a comment line (// end) after it"},
     {"no setup program", [](Fixture& f) { fs::remove(f.programs + "/setup.exe"); },
      "{programs}/setup.exe: missing; it is the setup program the player starts: put the build's setup.exe there"},
     {"a library that is no program", [](Fixture& f) { Write(f.programs + "/GETINFO.dll", "not a program"); },
@@ -455,6 +504,200 @@ TEST_CASE("every bad game folder is refused with its one line, exit 1, and nothi
             CHECK(run.out.find("medium: made") == std::string::npos);
             CHECK(f.NothingMade());
         }
+}
+
+struct WarnedFolder {
+    const char* what;
+    std::function<void(Fixture&)> spoil;
+    std::string line;   // the warning, expanded as the problem lines are
+};
+
+const WarnedFolder warnedFolders[] = {
+    {"a table saved in UTF-8", [](Fixture& f) { f.SetEntry("szDest1", "Setup will install Glimmerdeep Min\xc3\xa9s here:"); },
+     "{game}/strings.txt:{@szDest1}: warning: holds UTF-8 text (\"Setup will install Glimmerdeep Min\xc3\xa9s here:\", which Windows shows as \"Setup will install Glimmerdeep Min\xc3\x83\xc2\xa9s here:\"); save it as plain text in code page 1252 (Windows-1252), the bytes setup shows"},
+    {"a name no program reads, near one setup reads", [](Fixture& f) { Write(f.game + "/strings.txt", Read(f.game + "/strings.txt") + "##szWelcom\r\nHello\r\n// end\r\n"); },
+     "{game}/strings.txt:{#szWelcom}: warning: ##szWelcom is a name setup never reads; did you mean ##szWelcome?"},
+    {"a name no program reads, near none", [](Fixture& f) { Write(f.game + "/strings.txt", Read(f.game + "/strings.txt") + "##szSoundtrackVolume\r\n80\r\n// end\r\n"); },
+     "{game}/strings.txt:{#szSoundtrackVolume}: warning: ##szSoundtrackVolume is a name setup never reads; remove it or correct it"},
+    {"a remover's name no program reads", [](Fixture& f) { Write(f.game + "/uninst_e.txt", Read(f.game + "/uninst_e.txt") + "##szSkipTxt\r\nSkip\r\n// end\r\n"); },
+     "{game}/uninst_e.txt:{u#szSkipTxt}: warning: ##szSkipTxt is a name the remover never reads; did you mean ##szSkipText?"},
+    {"a closing text of two lines on the one-line Exit page", [](Fixture& f) { f.SetEntry("szExitSetup", "Starfall Harbor has not been installed. Please run Setup again when you are ready."); },
+     "{game}/strings.txt:{@szExitSetup}: warning: szExitSetup takes 2 lines where 1 line shows (EXITSETUP_DLG, 200 x 10 dialog units in MS Sans Serif 8): the 2nd line, \"when you are ready.\", is cut off; shorten it"},
+    {"a larger font pushes texts out of their places", [](Fixture& f) { f.SetEntry("szFontHeight", "20"); },
+     "{game}/strings.txt:{@szFontHeight}: warning: szFontHeight is 20, and in MS Sans Serif 12, 11 texts that fit in MS Sans Serif 8 no longer fit their places (szAskToQuit, szExitSetup, szFinish, szNotEnoughSpace, szInsufficientDiskSpace, szInternalError, szDest1, szDest2, szCopying, szChoose, szRegLater); choose 13, the size the pages are laid out for, or shorten them"},
+    {"a button label wider than its button", [](Fixture& f) { f.SetEntry("szContinue", "&Continue with it anyway"); },
+     "{game}/strings.txt:{@szContinue}: warning: szContinue is 111 pixels wide, 42 more than the 69 its button holds (DXVER_DLG, 50 x 14 dialog units in MS Sans Serif 8); shorten it"},
+    {"a remover's line too long for its one line", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "You can delete them yourself with the Windows Explorer.", "You can delete them yourself with the Windows Explorer, or leave them."); },
+     "{game}/uninst_e.txt:{u@szRemaining2}: warning: szRemaining2 takes 2 lines where 1 line shows (ERRORS, 215 x 8 dialog units in MS Sans Serif 8): the 2nd line, \"them.\", is cut off; shorten it"},
+    {"the progress line with the game's name too long", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "Removing %s from your computer...", "Removing %s and all of its saved games from your computer..."); },
+     "{game}/uninst_e.txt:{u@szDeleting}: warning: szDeleting is 345 pixels wide, 87 more than the 258 its line holds (PROGRESS, 172 x 10 dialog units in MS Sans Serif 8); shorten it"},
+    {"a format sequence in a text that is not formatted", [](Fixture& f) { f.SetEntry("szDest1", "Setup will install %s in this folder:"); },
+     "{game}/strings.txt:{@szDest1}: warning: szDest1 holds \"%s\", which setup shows as it stands (this text is not formatted); write what the player should read there"},
+    {"a doubled percent sign in a text that is not formatted", [](Fixture& f) { f.SetEntry("szCopying", "Copying 100%% of the harbour..."); },
+     "{game}/strings.txt:{@szCopying}: warning: szCopying holds \"%%\", which setup shows as two percent signs (this text is not formatted); write one"},
+    {"a number where the remover gives the game's name", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "Removing %s from your computer...", "Removing %d files..."); },
+     "{game}/uninst_e.txt:{u@szDeleting}: warning: szDeleting holds \"%d\", which the remover shows as it stands: it fills in only %s, with the game's name; remove it or write one of those"},
+    {"a format sequence in the remover's text formatted with nothing", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "choose Cancel, or choose", "choose Cancel for %s, or"); },
+     "{game}/uninst_e.txt:{u@szFilesInUseOptions}: warning: szFilesInUseOptions holds \"%s\", which the remover shows as it stands: it fills in nothing here; remove it or write one of those"},
+};
+
+TEST_CASE("what a player would see amiss is a warning: the medium is made, and --strict refuses it")
+{
+    for (const WarnedFolder& warned : warnedFolders) {
+        std::string what = warned.what;
+        CAPTURE(what);
+        Fixture f("warned");
+        warned.spoil(f);
+        std::string line = Expand(warned.line, f);
+        Run strict = f.Build("--strict");
+        CAPTURE(strict.err);
+        CHECK(strict.code == 1);
+        CHECK(HasLine(strict, line));
+        CHECK(ProblemLines(strict).empty());
+        CHECK(strict.errLines.back() == "medium: 0 problems, 1 warning, no medium made");
+        CHECK(f.NothingMade());
+        Run run = f.Build();
+        CHECK(run.code == 0);
+        CHECK(HasLine(run, line));
+        CHECK(run.errLines.size() == 2);
+        CHECK(run.errLines.back() == "medium: 1 warning (what a player would see amiss; --strict refuses the medium for them)");
+        CHECK(run.out.find("medium: made ") != std::string::npos);
+    }
+}
+
+TEST_CASE("the maker's own files stay off the medium, with one line saying so")
+{
+    Fixture f("makers-own");
+    Write(f.game + "/data/.git/HEAD", "ref: refs/heads/main\n");
+    Write(f.game + "/data/.git/objects/ab/cdef", "x");
+    Write(f.game + "/data/saves/.gitkeep", "");
+    Write(f.game + "/data/maps/Thumbs.db", "x");
+    Write(f.game + "/data/maps/coast/reef.map~", "x");
+    Write(f.game + "/data/maps/coast/reef.map.bak", "x");
+    Write(f.game + "/data/.DS_Store", "x");
+    Run run = f.Build();
+    CHECK(run.err == "");
+    REQUIRE(run.code == 0);
+    CHECK(run.out.find("medium: left off the medium, since a player should not get them (--include-all keeps them): "
+                       "data/.DS_Store, data/.git/, data/maps/Thumbs.db, data/maps/coast/reef.map.bak, "
+                       "data/maps/coast/reef.map~, data/saves/.gitkeep\n") != std::string::npos);
+    std::vector<std::string> expected = {"data/", "data/Starfall.exe", "data/Starfall.txt", "data/maps/", "data/maps/coast/",
+                                         "data/maps/coast/reef.map", "data/saves/"};
+    std::vector<std::string> data;
+    for (const std::string& p : TreeOf(f.medium))
+        if (p.compare(0, 5, "data/") == 0) data.push_back(p);
+    CHECK(data == expected);
+
+    SUBCASE("--include-all keeps them, and check then warns of them")
+    {
+        Run all = f.Build("--include-all");
+        REQUIRE(all.code == 0);
+        CHECK(fs::exists(f.medium + "/data/.git/objects/ab/cdef"));
+        CHECK(fs::exists(f.medium + "/data/saves/.gitkeep"));
+        Run check = Tool("check '" + f.medium + "'");
+        CHECK(check.code == 0);
+        CHECK(HasLine(check, f.medium + "/data: warning: holds files a player should not get: data/.DS_Store, data/.git/, "
+                             "data/maps/Thumbs.db, data/maps/coast/reef.map.bak, data/maps/coast/reef.map~, "
+                             "data/saves/.gitkeep; remove them (medium build leaves them off)"));
+        CHECK(Tool("check --strict '" + f.medium + "'").code == 1);
+    }
+}
+
+TEST_CASE("the CD image of a game with a 40-character name: the volume name is cut to the 16 Joliet holds")
+{
+    Fixture f("cd-long-name");
+    const std::string name = "The Lantern Keepers of the Glimmerdeep M";
+    REQUIRE(name.size() == 40);
+    f.SetEntry("szAppName", name.c_str());
+    std::string image = f.root + "/long.iso";
+    Run run = f.Build("--iso '" + image + "'");
+    CAPTURE(run.err);
+    REQUIRE(run.code == 0);
+    std::string listing = Work() + "/listing";
+    REQUIRE(std::system(("xorriso -no_rc -read_fs norock -local_charset UTF-8 -indev '" + image +
+                         "' -pvd_info -sh_style_result on -find / >'" + listing + "' 2>/dev/null").c_str()) == 0);
+    std::string text = Read(listing);
+    CHECK(text.find("Volume Id    : THE_LANTERN_KEEP\n") != std::string::npos);
+    std::vector<std::string> onCd, medium;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 1 && line[0] == '/') onCd.push_back(line.substr(1));
+    for (std::string p : TreeOf(f.medium)) {
+        if (p.back() == '/') p.pop_back();
+        medium.push_back(p);
+    }
+    std::sort(onCd.begin(), onCd.end());
+    CHECK(onCd == medium);
+
+    SUBCASE("a volume name of the packager's own")
+    {
+        REQUIRE(f.Build("--iso '" + image + "' --volume LANTERN_1").code == 0);
+        REQUIRE(std::system(("xorriso -no_rc -indev '" + image + "' -pvd_info >'" + listing + "' 2>/dev/null").c_str()) == 0);
+        CHECK(Read(listing).find("Volume Id    : LANTERN_1\n") != std::string::npos);
+    }
+    SUBCASE("a volume name a CD cannot hold is refused before anything is made")
+    {
+        fs::remove_all(f.medium);
+        fs::remove(image);
+        Run bad = f.Build("--iso '" + image + "' --volume 'Lantern Keepers'");
+        CHECK(bad.code == 2);
+        CHECK(bad.err == "medium: --volume \"Lantern Keepers\" holds 'a'; a CD's volume name holds capital letters, digits and '_' only; write 1 to 16 capital letters, digits or '_'\n");
+        CHECK(f.NothingMade());
+    }
+}
+
+TEST_CASE("a new game folder makes a medium as it stands, and passes the check")
+{
+    struct Named {
+        const char* name;
+        const char* maker;
+    };
+    for (Named n : {Named{"Glimmerdeep Mines", "Owl Lantern Works"},
+                    Named{"The Lantern Keepers of the Glimmerdeep M", "Owl Lantern Works of the Northern Hills"}}) {
+        std::string name = n.name;
+        CAPTURE(name);
+        std::string root = Work() + "/new";
+        fs::remove_all(root);
+        std::string game = root + "/game", medium = root + "/medium", programs = root + "/programs";
+        for (const char* p : {"setup.exe", "GETINFO.dll", "dxver.dll"}) Write(programs + "/" + p, FakeProgram());
+        Run made = Tool("new '" + game + "' --name '" + n.name + "' --maker '" + n.maker + "'");
+        CHECK(made.err == "");
+        REQUIRE(made.code == 0);
+        // Every name the programs read, with a text that fits: no problem, no warning.
+        Run build = Tool("build '" + medium + "' --from '" + game + "' --programs '" + programs + "' --strict");
+        CHECK(build.err == "");
+        CHECK(build.code == 0);
+        CHECK(Tool("check --strict '" + medium + "'").code == 0);
+        // Two pictures with one colour table, and a stand-in program the shortcut can start.
+        std::string title = Read(game + "/title.bmp"), registration = Read(game + "/register.bmp");
+        CHECK(title.substr(54, 1024) == registration.substr(54, 1024));
+        std::string exe = Read(medium + "/data/" + name + ".exe");
+        CHECK(exe.compare(0, 2, "MZ") == 0);
+        CHECK(Read(game + "/strings.txt").find("##szAppName\r\n" + name + "\r\n") != std::string::npos);
+    }
+    SUBCASE("it writes into no folder that holds something, and takes no name Windows refuses")
+    {
+        std::string root = Work() + "/new-refused";
+        fs::remove_all(root);
+        Write(root + "/game/notes.txt", "mine");
+        CHECK(Tool("new '" + root + "/game' --name Game --maker Maker").code == 2);
+        CHECK(Read(root + "/game/notes.txt") == "mine");
+        Run refused = Tool("new '" + root + "/other' --name 'What?' --maker Maker");
+        CHECK(refused.code == 2);
+        CHECK(refused.err == "medium: --name \"What?\": the name holds the character '?' that Windows refuses in names; it names a folder of the installation: change it\n");
+        CHECK_FALSE(fs::exists(root + "/other"));
+    }
+}
+
+TEST_CASE("--help and --version answer on standard output and exit 0")
+{
+    Run help = Tool("--help");
+    CHECK(help.code == 0);
+    CHECK(help.out.rfind("usage: medium build MEDIUM_DIR", 0) == 0);
+    CHECK(help.out.find("medium try MEDIUM_DIR") != std::string::npos);
+    Run version = Tool("--version");
+    CHECK(version.code == 0);
+    CHECK(version.out.rfind("medium ", 0) == 0);
 }
 
 TEST_CASE("the same folders pass where the rule they break does not apply")

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 #include "bitmap_checks.h"
 #include "data_tree.h"
@@ -275,6 +276,7 @@ bool EndsWithProgramExtension(const CodePage& page, const std::string& name)
 void CheckDataReferences(Medium& m)
 {
     static const char* entries[] = {"szProgramExecutable", "szHelpFile", "szIcon"};
+    std::set<std::string> programsChecked;   // a program named twice (game and icon) is blamed once
     for (const char* entry : entries) {
         std::string value = ValueOf(m.values, entry);
         std::vector<std::string> parts;
@@ -292,7 +294,8 @@ void CheckDataReferences(Medium& m)
         } else if (found->second.entry->folder) {
             AddProblem(m.problems, m.tableName, line,
                        std::string(entry) + " is " + shown + ", a folder of data/; name a file");
-        } else if (!strcmp(entry, "szProgramExecutable") || EndsWithProgramExtension(m.options.page, value)) {
+        } else if ((!strcmp(entry, "szProgramExecutable") || EndsWithProgramExtension(m.options.page, value)) &&
+                   programsChecked.insert(found->first).second) {
             // The game's program is started by its shortcut, an icon is taken from a program:
             // both must be programs Windows can load.
             std::string path = In(In(m.names.medium, "data"), found->second.entry->path);

@@ -83,13 +83,20 @@ bool Fits(const TextsToCheck& t, const TextUse& use, const std::string& shown, c
     while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     int shownLines = height / m.text->pixelHeight;
     if ((int)lines.size() <= shownLines) return true;
+    if (shownLines == 0) {
+        AddWarning(problems, t.reported, line,
+                   std::string(use.name) + "'s lines are " + std::to_string(m.text->pixelHeight) + " pixels high, and its place (" +
+                       place + ") only " + std::to_string(height) + ": every line is cut through; choose a smaller szFontHeight");
+        return false;
+    }
+    size_t hidden = shownLines;
+    while (hidden + 1 < lines.size() && lines[hidden].empty()) ++hidden;
     std::string cut;
-    ToUtf8(page, lines[shownLines], &cut);
+    ToUtf8(page, lines[hidden], &cut);
     AddWarning(problems, t.reported, line,
                std::string(use.name) + " takes " + std::to_string(lines.size()) + " lines where " +
                    (shownLines == 1 ? "1 line shows" : std::to_string(shownLines) + " lines show") + " (" + place +
-                   "): the " + Ordinal(shownLines + 1) + " line, \"" + cut + "\", is cut off; shorten it" +
-                   (t.program == FOR_SETUP && use.setupFont ? " or choose a smaller szFontHeight" : ""));
+                   "): the " + Ordinal((int)hidden + 1) + " line, \"" + cut + "\", is cut off; shorten it");
     return false;
 }
 
@@ -125,6 +132,31 @@ void CheckTexts(const TextsToCheck& t, const CodePage& page, Problems& problems)
         unmeasured = "the tool has no measures of MS Sans Serif for code page " + std::to_string(page.number);
     }
 
+    // A font larger than the one the pages are laid out for is one mistake, however many texts
+    // it pushes out of their places: one warning names them all.
+    std::vector<std::string> pushedOut;
+    if (setupFont.text && setupFont.text != templateFont.text) {
+        for (int i = 0; i < g_textUseCount; ++i) {
+            const TextUse& use = g_textUses[i];
+            auto found = t.values->find(use.name);
+            if (use.program != t.program || !use.setupFont || use.layout == SHOWN_ELSEWHERE || found == t.values->end())
+                continue;
+            std::string shown = FormatLikeTheProgram(found->second, use.arguments, t.gameName, nullptr);
+            Problems quiet;
+            if (!Fits(t, use, shown, setupFont, page, quiet) && Fits(t, use, shown, templateFont, page, quiet))
+                pushedOut.push_back(use.name);
+        }
+    }
+    if (!pushedOut.empty()) {
+        std::string names;
+        for (const std::string& n : pushedOut) names += (names.empty() ? "" : ", ") + n;
+        AddWarning(problems, t.reported, LineOfValue(*t.file, "szFontHeight"),
+                   "szFontHeight is " + std::to_string(t.fontHeight) + ", and in " + setupFont.fontShown + ", " +
+                       std::to_string(pushedOut.size()) + " text" + (pushedOut.size() == 1 ? "" : "s") +
+                       " that fit in MS Sans Serif 8 no longer fit their places (" + names +
+                       "); choose 13, the size the pages are laid out for, or shorten them");
+    }
+
     int measured = 0, cut = 0;
     for (int i = 0; i < g_textUseCount; ++i) {
         const TextUse& use = g_textUses[i];
@@ -145,7 +177,10 @@ void CheckTexts(const TextsToCheck& t, const CodePage& page, Problems& problems)
             }
         }
         ++measured;
-        if (!Fits(t, use, shown, m, page, problems)) ++cut;
+        bool named = false;
+        for (const std::string& n : pushedOut) named = named || n == use.name;
+        Problems quiet;
+        if (!Fits(t, use, shown, m, page, named ? quiet : problems)) ++cut;
     }
     std::string table = t.reported;
     if (!unmeasured.empty())
