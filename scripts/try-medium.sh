@@ -35,6 +35,12 @@ export GI_WINE_ROOT=${GI_WINE_ROOT:-$build/wine}
 # Wine takes its locale, and with it the ANSI code page, from LC_ALL; C.UTF-8 gives US English
 # (where setup offers the registration) and UTF-8 file names on every Debian system.
 export LC_ALL=${GI_TRY_LOCALE:-C.UTF-8}
+# Wine falls back to US English (code page 1252) for a locale the system has not compiled.
+if [ "$LC_ALL" != C.UTF-8 ] && [ "$mode" != --inside-x ] &&
+   ! locale -a 2>/dev/null | grep -qix "$(printf '%s' "$LC_ALL" | sed 's/UTF-8/utf8/I')"; then
+  echo "try-medium.sh: the locale $LC_ALL is not compiled on this system, so Wine will use code page 1252;" \
+       "compile it with: localedef -i ${LC_ALL%%.*} -f UTF-8 $LC_ALL" >&2
+fi
 
 # Wine's complaint about the read-only CD's missing volume label is no news here.
 wine() {
