@@ -67,7 +67,7 @@ void CheckFormats(const std::string& text)
     std::vector<std::string> unfilled;
     if (FormatLikeTheProgram(text, nullptr, "name", &unfilled) != text) Fail("an unformatted text changed", text);
     const std::string name = "Starfall Harbor";
-    for (const char* arguments : {"", "s", "dd", "ddr"}) {
+    for (const char* arguments : {"", "n", "N", "dd", "ddr"}) {
         std::string out = FormatLikeTheProgram(text, arguments, name, nullptr);
         if (out.size() > text.size() + 3 * name.size()) Fail("a format grew more than its values", text);
     }

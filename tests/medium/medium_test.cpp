@@ -365,6 +365,8 @@ const BadFolder badFolders[] = {
      "{game}/strings.txt:1: is saved as UTF-16 (two bytes a character), which the programs cannot read; save it as plain text in code page 1252 (Windows-1252), the bytes setup shows"},
     {"a table with a UTF-8 byte-order mark", [](Fixture& f) { Write(f.game + "/uninst_e.txt", "\xEF\xBB\xBF" + Read(f.game + "/uninst_e.txt")); },
      "{game}/uninst_e.txt:1: begins with a UTF-8 byte-order mark, which hides the first name from the programs; save it as plain text in code page 1252 (Windows-1252), the bytes setup shows, without the mark"},
+    {"a table with a NUL byte", [](Fixture& f) { Replace(f.game + "/strings.txt", "Welcome to the Setup", std::string("Welcome\0 to the Setup", 22)); },
+     "{game}/strings.txt:{@szWelcome}: holds a NUL byte, and the programs read nothing of the table after it; remove it"},
     {"a misspelt name", [](Fixture& f) { Replace(f.game + "/strings.txt", "##szWelcome\r\n", "##szWelcom\r\n"); },
      "{game}/strings.txt:{#szWelcom}: ##szWelcom is no name setup reads; write ##szWelcome (setup refuses to start without it)"},
     {"a misspelt name of the remover", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "##szRestartText\r\n", "##szRestarText\r\n"); },
@@ -538,7 +540,9 @@ const WarnedFolder warnedFolders[] = {
     {"a number where the remover gives the game's name", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "Removing %s from your computer...", "Removing %d files..."); },
      "{game}/uninst_e.txt:{u@szDeleting}: warning: szDeleting holds \"%d\", which the remover shows as it stands: it fills in only %s, with the game's name; remove it or write one of those"},
     {"a format sequence in the remover's text formatted with nothing", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "choose Cancel, or choose", "choose Cancel for %s, or"); },
-     "{game}/uninst_e.txt:{u@szFilesInUseOptions}: warning: szFilesInUseOptions holds \"%s\", which the remover shows as it stands: it fills in nothing here; remove it or write one of those"},
+     "{game}/uninst_e.txt:{u@szFilesInUseOptions}: warning: szFilesInUseOptions holds \"%s\", which the remover fills in with nothing: this text gets no name; remove it"},
+    {"a second name in a remover's text", [](Fixture& f) { Replace(f.game + "/uninst_e.txt", "Removing %s from your computer...", "Removing %s (%s)..."); },
+     "{game}/uninst_e.txt:{u@szDeleting}: warning: szDeleting holds a second \"%s\", which the remover fills in with nothing: it gives the game's name to the first %s only; remove it"},
 };
 
 TEST_CASE("what a player would see amiss is a warning: the medium is made, and --strict refuses it")

@@ -49,11 +49,17 @@ bool IsSingleByte(const CodePage& page)
 bool CheckEncoding(const TableFile& table, const std::string& reported, const CodePage& page, Problems& problems)
 {
     const std::string& t = table.plain;
+    size_t nuls = 0;
+    for (char c : t) nuls += c == '\0';
     bool utf16 = (t.size() >= 2 && ((unsigned char)t[0] == 0xFF && (unsigned char)t[1] == 0xFE)) ||
-                 (t.size() >= 2 && ((unsigned char)t[0] == 0xFE && (unsigned char)t[1] == 0xFF)) ||
-                 t.find('\0') != std::string::npos;
+                 (t.size() >= 2 && ((unsigned char)t[0] == 0xFE && (unsigned char)t[1] == 0xFF)) || nuls * 4 >= t.size();
     if (utf16) {
         AddProblem(problems, reported, 1, "is saved as UTF-16 (two bytes a character), which the programs cannot read; " + SaveAs(page));
+        return false;
+    }
+    if (nuls) {
+        AddProblem(problems, reported, LineOfOffset(t, t.find('\0')),
+                   "holds a NUL byte, and the programs read nothing of the table after it; remove it");
         return false;
     }
     if (t.compare(0, 3, "\xEF\xBB\xBF") == 0) {

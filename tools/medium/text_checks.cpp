@@ -14,8 +14,8 @@ const char* ProgramName(TextProgram program)
 
 std::string WhatIsFilledIn(const char* arguments)
 {
-    if (!*arguments) return "it fills in nothing here";
-    if (!strcmp(arguments, "s")) return "it fills in only %s, with the game's name";
+    if (!strcmp(arguments, "n")) return "it fills in only %s, with the game's name";
+    if (!strcmp(arguments, "N")) return "it fills in nothing here";
     if (!strcmp(arguments, "dd")) return "it fills in %d and %d, the space needed in whole megabytes and in tenths";
     return "it fills in %d and %d, the space in whole megabytes and in tenths, and %s, the drive";
 }
@@ -28,6 +28,7 @@ void CheckPercents(const TextsToCheck& t, const TextUse& use, const std::string&
     const std::string& s = unfilled.front();
     int line = LineOfValue(*t.file, use.name);
     std::string program = ProgramName(t.program);
+    bool remover = use.arguments && (use.arguments[0] == 'n' || use.arguments[0] == 'N');
     if (!use.arguments && s == "%%")
         AddWarning(problems, t.reported, line,
                    std::string(use.name) + " holds \"%%\", which " + program +
@@ -36,6 +37,13 @@ void CheckPercents(const TextsToCheck& t, const TextUse& use, const std::string&
         AddWarning(problems, t.reported, line,
                    std::string(use.name) + " holds \"" + s + "\", which " + program +
                        " shows as it stands (this text is not formatted); write what the player should read there");
+    else if (remover && s.back() == 's')
+        AddWarning(problems, t.reported, line,
+                   std::string(use.name) + " holds " + (use.arguments[0] == 'n' ? "a second " : "") + "\"" + s +
+                       "\", which the remover fills in with nothing: " +
+                       (use.arguments[0] == 'n' ? "it gives the game's name to the first %s only"
+                                                : "this text gets no name") +
+                       "; remove it");
     else
         AddWarning(problems, t.reported, line,
                    std::string(use.name) + " holds \"" + s + "\", which " + program + " shows as it stands: " +

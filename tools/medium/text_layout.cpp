@@ -36,6 +36,8 @@ std::string FormatLikeTheProgram(const std::string& format, const char* argument
     std::string out;
     size_t next = 0;
     size_t given = arguments ? strlen(arguments) : 0;
+    bool remover = arguments && (arguments[0] == 'n' || arguments[0] == 'N');
+    bool nameGiven = remover && arguments[0] == 'n';
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out += format[i];
@@ -50,9 +52,17 @@ std::string FormatLikeTheProgram(const std::string& format, const char* argument
         char conversion = 0;
         bool parsed = ParseConversion(format, i, &end, &conversion);
         bool number = conversion == 'd' || conversion == 'i' || conversion == 'u';
-        if (parsed && arguments && next < given &&
-            ((conversion == 's' && (arguments[next] == 's' || arguments[next] == 'r')) || (number && arguments[next] == 'd'))) {
-            out += conversion != 's' ? "8888" : arguments[next] == 'r' ? "C:\\" : name;
+        if (parsed && remover && conversion == 's') {
+            // The remover fills in its one name once; every other string conversion gives nothing.
+            if (nameGiven) out += name;
+            else if (unfilled) unfilled->push_back(format.substr(i, end - i));
+            nameGiven = false;
+            i = end - 1;
+            continue;
+        }
+        if (parsed && !remover && arguments && next < given &&
+            ((conversion == 's' && arguments[next] == 'r') || (number && arguments[next] == 'd'))) {
+            out += conversion == 's' ? "C:\\" : "8888";
             ++next;
             i = end - 1;
             continue;

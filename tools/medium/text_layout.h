@@ -6,9 +6,10 @@
 #include <vector>
 #include "dialog_font.h"
 
-// The text made from a table text with the given arguments ("s": the name, "d": a number
-// of four digits, "r": a drive root, in order; an empty string: none, so only "%%" is turned into "%"). Every
-// '%' sequence that stays as written is added to *unfilled ("%d", "%x", "%", ...).
+// The text made from a table text with the given arguments (as TextUse holds them: "d" a
+// number, here of four digits, "r" a drive root, "s" or "n" the name, "N" no name; null for a
+// text that is not formatted). Every '%' sequence that the program does not fill in as its
+// writer may have meant is added to *unfilled ("%d", "%x", a second "%s" of the remover's).
 std::string FormatLikeTheProgram(const std::string& format, const char* arguments, const std::string& name,
                                  std::vector<std::string>* unfilled);
 

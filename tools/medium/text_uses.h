@@ -16,9 +16,11 @@ enum TextLayout {
     BUTTON_LABEL,      // a push button's label: one line inside the button's edge
 };
 
-// The arguments a text is formatted with ("s" a name, "d" a number, "r" a drive root; ""
-// for a text formatted with none, which still
-// turns "%%" into "%"); null for a text shown as it is written.
+// The arguments a text is formatted with, null for a text shown as it is written. setup's
+// formatter fills in its arguments in order ("d" a number, "r" a drive root) and leaves every
+// other sequence as written; the remover's gives its first "%s" the game's name ("n"), or
+// nothing to a text formatted without one ("N"), and every later "%s" nothing. Both turn
+// "%%" into "%".
 struct TextUse {
     TextProgram program;
     const char* name;
