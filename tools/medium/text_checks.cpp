@@ -65,7 +65,8 @@ std::string Ordinal(int n)
 bool Fits(const TextsToCheck& t, const TextUse& use, const std::string& shown, const Measure& m,
           const CodePage& page, Problems& problems)
 {
-    int width = use.width * m.baseX / 4, height = use.height * m.baseY / 8;
+    // Dialog units become pixels rounded to the nearest, as Windows maps a template.
+    int width = (use.width * m.baseX + 2) / 4, height = (use.height * m.baseY + 4) / 8;
     int line = LineOfValue(*t.file, use.name);
     std::string place = std::string(use.dialog) + ", " + std::to_string(use.width) + " x " +
                         std::to_string(use.height) + " dialog units in " + m.fontShown;
