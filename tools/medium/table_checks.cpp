@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 #include <vector>
+#include "known_names.h"
 #include "remover_strings.h"
 #include "scramble_table.h"
 #include "setup_strings.h"
@@ -105,21 +106,19 @@ int Distance(const std::string& a, const std::string& b)
 }
 
 struct KnownNames {
-    const NamedString* names;
-    int count;
+    std::vector<KnownName> names;
     const char* program;
 };
 
 KnownNames NamesOf(TableKind kind)
 {
-    return kind == SETUP_TABLE ? KnownNames{SetupStrings, (int)SETUP_STRING_COUNT, "setup"}
-                               : KnownNames{RemoverStrings, (int)REMOVER_STRING_COUNT, "the remover"};
+    return kind == SETUP_TABLE ? KnownNames{::KnownNames(FOR_SETUP), "setup"} : KnownNames{::KnownNames(FOR_REMOVER), "the remover"};
 }
 
 bool IsKnown(const KnownNames& known, const std::string& name)
 {
-    for (int i = 0; i < known.count; ++i)
-        if (name == known.names[i].name) return true;
+    for (const KnownName& k : known.names)
+        if (name == k.name) return true;
     return false;
 }
 
@@ -129,11 +128,11 @@ std::string Nearest(const KnownNames& known, const std::string& name)
 {
     std::string best;
     int bestDistance = 1 << 30;
-    for (int i = 0; i < known.count; ++i) {
-        int d = Distance(name, known.names[i].name);
+    for (const KnownName& k : known.names) {
+        int d = Distance(name, k.name);
         if (d < bestDistance) {
             bestDistance = d;
-            best = known.names[i].name;
+            best = k.name;
         }
     }
     return bestDistance <= std::max(2, (int)name.size() / 4) ? best : std::string();
@@ -187,9 +186,8 @@ bool CheckTable(TableKind kind, const std::string& path, const std::string& repo
                    "##" + name + " is a name " + known.program + " never reads" +
                        (nearest.empty() ? "; remove it or correct it" : "; did you mean ##" + nearest + "?"));
     }
-    for (int i = 0; i < known.count; ++i) {
-        const char* name = known.names[i].name;
-        if (values->byName.count(name)) continue;
+    for (const KnownName& k : known.names) {
+        const char* name = k.name;
         char* value = nullptr;
         if (reader.MapString(name, &value)) {
             values->byName[name] = value;
@@ -200,9 +198,7 @@ bool CheckTable(TableKind kind, const std::string& path, const std::string& repo
             free(value);
             continue;
         }
-        bool repeated = false;
-        for (int j = 0; j < i && !repeated; ++j) repeated = strcmp(known.names[j].name, name) == 0;
-        if (repeated) continue;
+        if (!k.required) continue;
         auto typo = misspelt.find(name);
         std::string why = kind == SETUP_TABLE ? "setup refuses to start without it" : "the remover shows nothing in its place";
         if (typo != misspelt.end()) {
