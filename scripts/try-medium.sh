@@ -66,7 +66,7 @@ fail() {
 # --- Inside the X server of the automatic walk (try-medium.sh BUILD MEDIUM --inside-x KIND) -----
 if [ "$mode" = --inside-x ]; then
   kind=$4
-  shots=$5
+  shots=${5:-}
   wineserver -p >/dev/null 2>&1   # one Wine session for the whole walk
   win() { winepath -w "$1" 2>/dev/null; }
   if [ "$kind" = tour ]; then
