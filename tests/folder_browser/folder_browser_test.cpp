@@ -237,7 +237,7 @@ TEST_CASE("a folder that does not exist yet: the tree shows its deepest existing
     REQUIRE(result);
     REQUIRE(result != (char*)-1);
     CHECK(std::string(result) == initial);
-    CHECK(_msize(result) == MAX_PATH);
+    CHECK(HeapSize(GetProcessHeap(), 0, result) == MAX_PATH);   // the programs' blocks come from the process heap
     FreeBlock(result);
     CHECK_FALSE(testutil::Exists(initial));
 }
