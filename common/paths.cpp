@@ -1,6 +1,6 @@
 // Path services. Every scan steps with NextChar, so the trail byte of a double-byte
 // character is never taken for a backslash. Heap blocks handed out anywhere in the common
-// services come from malloc and are released with free (FreeIfNotNull).
+// services come from AllocateBlock and are released with FreeBlock (FreeIfNotNull).
 #include "paths.h"
 #include "path_facts.h"
 

@@ -1,5 +1,5 @@
 // Registry wrappers. Keys are always opened with full access, so a key the user may only
-// read counts as missing; values and names are handed out as malloc blocks.
+// read counts as missing; values and names are handed out as heap blocks (FreeBlock).
 #include "registry.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"

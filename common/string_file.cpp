@@ -3,15 +3,15 @@
 #include <windows.h>
 #include <cstdarg>
 #include "scramble_table.h"
+#include "runtime/file_stream.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
-#include "runtime/file_stream.h"
 
 namespace {
 
 // Formats into an error text buffer and returns it; a text that does not fit is cut and
-// still ends with a NUL (the C runtime of old systems leaves a cut text unterminated).
+// still ends with a NUL (as the formatting of old C runtimes did not).
 char* FormatError(char* buffer, const char* format, ...)
 {
     va_list args;

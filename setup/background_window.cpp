@@ -6,8 +6,8 @@
 #include "setup_strings.h"
 #include "setup_text.h"
 #include "runtime/format.h"
-#include "runtime/text.h"
 #include "runtime/memory.h"
+#include "runtime/text.h"
 
 int g_paletteMode;
 HDC g_hdcMain;

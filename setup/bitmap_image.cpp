@@ -1,9 +1,9 @@
 #include "bitmap_image.h"
 
 #include <limits.h>
+#include "runtime/file_stream.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
-#include "runtime/file_stream.h"
 
 namespace {
 
