@@ -35,6 +35,15 @@ char* WithLineEnds(const char* text, int* length)
     return out;
 }
 
+// The formatted text as it goes into a text file, in a new block (null when memory runs out).
+char* FormatLines(const char* format, va_list args, int* length)
+{
+    char* text = FormatToBlock(format, args, length);
+    char* lines = text ? WithLineEnds(text, length) : nullptr;
+    FreeBlock(text);
+    return lines;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -141,10 +150,8 @@ int WriteStreamText(FileStream* stream, const char* format, ...)
     va_list args;
     va_start(args, format);
     int length = 0;
-    char* text = FormatToBlock(format, args, &length);
+    char* lines = FormatLines(format, args, &length);
     va_end(args);
-    char* lines = text ? WithLineEnds(text, &length) : nullptr;
-    FreeBlock(text);
     if (!lines) return -1;
     // Every append goes to the end as the file is then, after what others have written.
     DWORD written = 0;
@@ -208,10 +215,8 @@ int WriteStreamText(FileStream* stream, const char* format, ...)
     va_list args;
     va_start(args, format);
     int length = 0;
-    char* text = FormatToBlock(format, args, &length);
+    char* lines = FormatLines(format, args, &length);
     va_end(args);
-    char* lines = text ? WithLineEnds(text, &length) : nullptr;
-    FreeBlock(text);
     if (!lines) return -1;
     size_t written = fwrite(lines, 1, (size_t)length, stream->file);
     fflush(stream->file);
