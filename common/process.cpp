@@ -6,7 +6,6 @@
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
-
 int WriteResourceToFile(const char* type, const char* name, const char* path)
 {
     if (!type || !name || !path) return 0;

@@ -4,7 +4,6 @@
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
-
 HKEY RegOpenKeyFull(HKEY key, const char* subKey)
 {
     HKEY opened = nullptr;

@@ -13,7 +13,6 @@
 // the stack, so the jump leaves no file, search or heap block behind.
 #include "install_files.h"
 
-
 #include "file_version.h"
 #include "path_access.h"
 #include "path_facts.h"

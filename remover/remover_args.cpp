@@ -2,7 +2,6 @@
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
-
 int ReadArgument(const char* commandLine, const char* key, char* value)
 {
     value[0] = 0;

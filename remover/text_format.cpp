@@ -2,7 +2,6 @@
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
-
 namespace {
 
 // Widths and precisions beyond any buffer are all the same: the result is cut to fit anyway.

@@ -1,6 +1,5 @@
 #include "copy_page.h"
 
-
 #include "message_dialog.h"
 #include "setup_ids.h"
 #include "setup_strings.h"

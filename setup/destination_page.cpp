@@ -1,6 +1,5 @@
 #include "destination_page.h"
 
-
 #include "disk_space.h"
 #include "folder_browser.h"
 #include "install_worker.h"

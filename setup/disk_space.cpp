@@ -1,6 +1,5 @@
 #include "disk_space.h"
 
-
 #include "paths.h"
 #include "setup_ids.h"
 #include "runtime/format.h"

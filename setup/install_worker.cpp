@@ -1,6 +1,5 @@
 #include "install_worker.h"
 
-
 #include "copy_page.h"
 #include "copy_progress.h"
 #include "install_files.h"

@@ -1,6 +1,5 @@
 #include "page_loop.h"
 
-
 #include "background_window.h"
 #include "copy_page.h"
 #include "destination_page.h"

@@ -1,6 +1,5 @@
 #include "sysreq_page.h"
 
-
 #include "getinfo.h"
 #include "message_dialog.h"
 #include "paths.h"

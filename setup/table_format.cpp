@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "paths.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"

@@ -1,6 +1,5 @@
 #include "uninstall_entry.h"
 
-
 #include "paths.h"
 #include "registry.h"
 #include "uninstall_engine.h"
