@@ -700,6 +700,17 @@ TEST_CASE("a new game folder makes a medium as it stands, and passes the check")
     }
 }
 
+TEST_CASE("medium try checks the medium first: one that fails the check is never put in a drive")
+{
+    Fixture f("try-refused");
+    REQUIRE(f.Build().code == 0);
+    fs::remove(f.medium + "/GETINFO.dll");
+    Run run = Tool("try '" + f.medium + "' --auto");
+    CHECK(run.code == 1);
+    CHECK(HasLine(run, f.medium + "/GETINFO.dll: missing; setup does not start without it: put the build's GETINFO.dll there"));
+    CHECK(run.out.find("Wine prefix") == std::string::npos);
+}
+
 TEST_CASE("--help and --version answer on standard output and exit 0")
 {
     Run help = Tool("--help");
@@ -822,6 +833,9 @@ TEST_CASE("folders the tool will not use")
         CHECK(Tool("check").code == 2);
         CHECK(Tool("frob '" + f.medium + "'").code == 2);
         CHECK(Tool("check '" + f.medium + "' --codepage 65001").code == 2);
+        CHECK(Tool("new '" + f.root + "/new' --name Game").code == 2);
+        CHECK(Tool("try '" + f.medium + "' --setting win2000").code == 2);
+        CHECK(Tool("build '" + f.medium + "' --from '" + f.game + "' --programs '" + f.programs + "' --volume GAME").code == 2);
         CHECK(Tool("build '" + f.medium + "' --from '" + f.root + "/nothing' --programs '" + f.programs + "'").code == 2);
     }
 }
