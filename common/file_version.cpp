@@ -34,9 +34,11 @@ typedef BOOL(WINAPI* QueryFunction)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 char* GetVersionText(const char* path)
 {
     if (!FileExists(path)) return CopyText("0");
-    InfoSizeFunction GetFileVersionInfoSizeA = (InfoSizeFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoSizeA");
-    InfoFunction GetFileVersionInfoA = (InfoFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoA");
-    QueryFunction VerQueryValueA = (QueryFunction)(void*)SystemFunction("version.dll", "VerQueryValueA");
+    // Looked up once: the library stays loaded, and every call would load it again.
+    static InfoSizeFunction GetFileVersionInfoSizeA =
+        (InfoSizeFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoSizeA");
+    static InfoFunction GetFileVersionInfoA = (InfoFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoA");
+    static QueryFunction VerQueryValueA = (QueryFunction)(void*)SystemFunction("version.dll", "VerQueryValueA");
     if (!GetFileVersionInfoSizeA || !GetFileVersionInfoA || !VerQueryValueA) return nullptr;
     DWORD ignored = 0;
     DWORD infoSize = GetFileVersionInfoSizeA(path, &ignored);
