@@ -333,9 +333,9 @@ TEST_CASE("every shipped program and library carries the installer system's name
 
 TEST_CASE("the programs import at load time only libraries a later Windows always takes from its system folder")
 {
-    // Its known libraries (and msvcrt), and GETINFO.dll, which the medium ships beside setup.
+    // Its known libraries, and GETINFO.dll, which the medium ships beside setup.
     const std::vector<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
-                                              "shell32.dll", "ole32.dll", "msvcrt.dll", "getinfo.dll"};
+                                              "shell32.dll", "ole32.dll", "getinfo.dll"};
     bool sawGetInfo = false;
     for (const FileToCheck& program : kPrograms) {
         CAPTURE(program.path);
