@@ -15,8 +15,13 @@ enum { WM_COPY_PROGRESS = WM_USER + 1 };
 // The install worker's close request, sent once it has stored its outcome.
 enum { WM_COPY_CLOSE = WM_USER + 2 };
 
+// The copy page's end code when the worker's close request ended it (any other end code means
+// the page could not be opened).
+enum { COPY_PAGE_CLOSED = 1 };
+
 // How the install worker ended; COPY_RUNNING (or COPY_QUITTING) until then. The page ends
-// only once the worker has stored an end, and puts COPY_RUNNING back when it closes.
+// only once the worker has stored an end; the copy state puts COPY_RUNNING back before it
+// starts the worker.
 // A confirmed quit and the worker's finish both go through one compare-and-swap from
 // COPY_RUNNING, so exactly one of them wins: a quit confirmed after the last progress report
 // still undoes the installation, and a Yes that comes after the finish is too late.
@@ -26,7 +31,8 @@ enum {
     COPY_FINISHED = 2,      // installed
     COPY_ROLLED_BACK = 3,   // the user quit; everything installed was undone
     COPY_NO_LOG = 4,        // the install log could not be created; nothing was installed
-    COPY_DISK_FULL = 5      // the disk ran full; everything installed was undone
+    COPY_DISK_FULL = 5,     // the disk ran full; everything installed was undone
+    COPY_LOG_DISK_FULL = 6  // the install log could not be written for a full disk; nothing was installed
 };
 extern std::atomic<int> g_copyOutcome;
 inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }

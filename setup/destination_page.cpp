@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "close_request.h"
 #include "disk_space.h"
 #include "folder_browser.h"
 #include "install_worker.h"
@@ -60,9 +61,9 @@ void InitPage(HWND page)
 }
 
 // The swap warning for a drive short of bytes: OK goes on (true), Back keeps the page.
-bool SwapWarningPassed(HWND page, const char* format, unsigned bytes, const char* root)
+bool SwapWarningPassed(HWND page, const char* format, unsigned long long bytes, const char* root)
 {
-    Megabytes m = ToMegabytes(bytes);
+    Megabytes m = ToMegabytes64(bytes);
     TableArg args[] = {NumberArg(m.whole), NumberArg(m.tenths), TextArg(root)};
     char text[kTextSize];
     FormatTableText(text, sizeof text, format, args, 3);
@@ -77,7 +78,11 @@ bool InstallChecksPassed(HWND page)
         ShowMessageDialog("DISKSPACE_DLG", page, szNotEnoughSpace, szInformation, szOK, nullptr);
         return false;
     }
-    unsigned total = g_neededBytes + (unsigned)g_gameSwapBytes;
+    // In 64 bits: the game and two swap sizes of up to 2 GB each would wrap in 32 and let a
+    // shortage pass unwarned. A negative swap size in the table asks for nothing.
+    unsigned long long gameSwap = g_gameSwapBytes > 0 ? (unsigned long long)g_gameSwapBytes : 0;
+    unsigned long long tempSwap = g_tempSwapBytes > 0 ? (unsigned long long)g_tempSwapBytes : 0;
+    unsigned long long total = (unsigned long long)g_neededBytes + gameSwap;
     char temp[MAX_PATH] = "";
     DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp) temp[0] = 0;
@@ -87,11 +92,10 @@ bool InstallChecksPassed(HWND page)
     int rootLength = (int)strlen(tempRoot);
     if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)
-        total += (unsigned)g_tempSwapBytes;   // the swap file shares the destination drive
-    if (!HasFreeDiskSpace(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
+        total += tempSwap;   // the swap file shares the destination drive
+    if (!HasFreeDiskSpace64(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
         return false;
-    if (!HasFreeDiskSpace(temp, (unsigned)g_tempSwapBytes) &&
-        !SwapWarningPassed(page, szTempSwapSpaceWarning, (unsigned)g_tempSwapBytes, tempRoot))
+    if (!HasFreeDiskSpace64(temp, tempSwap) && !SwapWarningPassed(page, szTempSwapSpaceWarning, tempSwap, tempRoot))
         return false;
     return true;
 }
@@ -151,6 +155,11 @@ INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         return FALSE;
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The close box, End Task: the page's Cancel.
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }
