@@ -4,7 +4,9 @@
 #include <string.h>
 
 #include "close_request.h"
+#include "destination_check.h"
 #include "disk_space.h"
+#include "setup_added_strings.h"
 #include "folder_browser.h"
 #include "install_worker.h"
 #include "message_dialog.h"
@@ -70,10 +72,33 @@ bool SwapWarningPassed(HWND page, const char* format, unsigned long long bytes, 
     return ShowMessageDialog("SWAP_SPACE_DLG", page, text, szInformation, szOK, szBack) != IDC_SECOND_BUTTON;
 }
 
-// The three checks of Install: room for the game itself (blocking), and room for the swap
-// space on the destination drive and on the temporary folder's drive (warnings).
+// The folder as the destination it would be: canonical in out, and 1 when it can take the
+// installation; otherwise the bad-location message has been shown and 0 is returned.
+int AcceptedFolder(HWND page, const char* folder, char* out)
+{
+    if (CanonicalDestination(folder, out) && DestinationUsable(out, LongestInstalledPath())) {
+        int access = TestPathAccess(out, 1);
+        if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return 1;
+    }
+    ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
+    return 0;
+}
+
+// The checks of Install: a destination that can take the installation (the default, or a
+// folder changed since it was chosen), a question before files of someone else's may be
+// replaced, room for the game itself (blocking), and room for the swap space on the
+// destination drive and on the temporary folder's drive (warnings).
 bool InstallChecksPassed(HWND page)
 {
+    char accepted[MAX_PATH];
+    if (!AcceptedFolder(page, g_destPath, accepted)) return false;
+    if (strcmp(accepted, g_destPath) != 0) {
+        lstrcpynA(g_destPath, accepted, MAX_PATH);
+        SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
+    }
+    if (HoldsOthersFiles(g_destPath) &&
+        ShowMessageDialog("SWAP_SPACE_DLG", page, szFolderHasFiles, szInformation, szOK, szBack) != IDC_FIRST_BUTTON)
+        return false;
     if (!HasFreeDiskSpace(g_destPath, g_neededBytes)) {
         ShowMessageDialog("DISKSPACE_DLG", page, szNotEnoughSpace, szInformation, szOK, nullptr);
         return false;
@@ -100,8 +125,8 @@ bool InstallChecksPassed(HWND page)
     return true;
 }
 
-// The browser until it gives a folder that can be created and written (a cancelled browser
-// stands for the current destination, which must pass too).
+// The browser until it gives a folder that can take the installation, made canonical (a
+// cancelled browser stands for the current destination, which must pass too).
 char* ChooseAcceptedFolder(HWND page)
 {
     while (true) {
@@ -111,10 +136,11 @@ char* ChooseAcceptedFolder(HWND page)
             if (!folder) return nullptr;
             lstrcpynA(folder, g_destPath, MAX_PATH);
         }
-        int access = TestPathAccess(folder, 1);
-        if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return folder;
+        char accepted[MAX_PATH];
+        int passed = AcceptedFolder(page, folder, accepted);
+        if (passed) lstrcpynA(folder, accepted, MAX_PATH);
+        if (passed) return folder;
         free(folder);
-        ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
     }
 }
 
