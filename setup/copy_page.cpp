@@ -9,6 +9,7 @@
 #include "wizard_state.h"
 
 std::atomic<int> g_copyOutcome{COPY_RUNNING};
+std::atomic<int> g_copyEndedAs{COPY_RUNNING};
 int g_progressPercent;
 int g_progressLast;
 RECT g_progressRect;
@@ -108,6 +109,8 @@ void ClosePage(HWND dialog)
         ShowMessageDialog("DISKSPACE_DLG", g_hwndMain, szInsufficientDiskSpace, szInformation, szOK, nullptr);
     }
     g_hwndStatus = nullptr;
+    g_copyEndedAs = outcome;
+    g_copyOutcome = COPY_RUNNING;
     EndDialog(dialog, COPY_PAGE_CLOSED);
 }
 

@@ -20,8 +20,7 @@ enum { WM_COPY_CLOSE = WM_USER + 2 };
 enum { COPY_PAGE_CLOSED = 1 };
 
 // How the install worker ended; COPY_RUNNING (or COPY_QUITTING) until then. The page ends
-// only once the worker has stored an end; the copy state puts COPY_RUNNING back before it
-// starts the worker.
+// only once the worker has stored an end, and puts COPY_RUNNING back when it closes.
 // A confirmed quit and the worker's finish both go through one compare-and-swap from
 // COPY_RUNNING, so exactly one of them wins: a quit confirmed after the last progress report
 // still undoes the installation, and a Yes that comes after the finish is too late.
@@ -35,6 +34,8 @@ enum {
     COPY_LOG_DISK_FULL = 6  // the install log could not be written for a full disk; nothing was installed
 };
 extern std::atomic<int> g_copyOutcome;
+// The worker's outcome as the page found it when it closed.
+extern std::atomic<int> g_copyEndedAs;
 inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }
 
 // The percentage shown (0 to 100), the last one received, and the client rectangle of the

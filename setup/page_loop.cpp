@@ -125,12 +125,14 @@ int CopyState()
         g_copyRunning = 0;
         return SETUP_EXIT;
     }
-    if (ShowPage("STATUS_DLG", CopyPageProc) != COPY_PAGE_CLOSED) AbandonCopy();
+    bool closed = ShowPage("STATUS_DLG", CopyPageProc) == COPY_PAGE_CLOSED;
+    if (!closed) AbandonCopy();
     WaitDispatching(worker);
     CloseHandle(worker);
     g_copyRunning = 0;
 
-    int outcome = g_copyOutcome;
+    int outcome = closed ? (int)g_copyEndedAs : (int)g_copyOutcome;
+    g_copyOutcome = COPY_RUNNING;
     if (outcome == COPY_NO_LOG || outcome == COPY_LOG_DISK_FULL) {
         ShowLogFailure(outcome);
         return SETUP_INSTALLTO;
