@@ -27,6 +27,7 @@ const PageText kPages[] = {
     {"szSysReqTitle", "System requirements title", "sysreq", true},
     {"szEregTitle", "Registration page title", "ereg", true},
     {"szCopyTitle", "Copy page title", "copy", true},
+    {"szFolderHasFiles", "Folder has files text", "folderhasfiles", false},
 };
 
 const char kInformation[] = "Setup information caption";
@@ -83,6 +84,7 @@ std::string PageName(HWND dialog, const SetupTexts& texts)
     bool message = title == TextOf(texts, "szInformation");
     for (const PageText& p : kPages) {
         std::string marker = TextOf(texts, p.name);
+        if (marker.empty()) continue;   // a table without the name (an older one)
         if (p.byTitle ? title == marker : message && text == marker) return p.page;
     }
     if (message && (StartsWith(text, FixedStart(TextOf(texts, "szGameSwapSpaceWarning"))) ||
