@@ -7,6 +7,7 @@
 #include <vector>
 #include "remover_strings.h"
 #include "scramble_table.h"
+#include "setup_added_strings.h"
 #include "setup_strings.h"
 #include "setup_text.h"
 #include "string_file.h"
@@ -143,6 +144,12 @@ bool CheckSetupTable(const std::string& path, const std::string& reported, Setup
                        std::string("has no entry ") + name + "; add a line ##" + name +
                            " and its text below it (setup refuses to start without it)");
         }
+    }
+    // The names setup reads when a table has them and otherwise shows its own English text for.
+    for (const AddedString& added : SetupAddedStrings) {
+        char* value = nullptr;
+        if (!values->byName.count(added.name) && reader.MapString(added.name, &value)) values->byName[added.name] = value;
+        free(value);
     }
     CheckRepeatedNames(path, reported, problems);
     return true;
