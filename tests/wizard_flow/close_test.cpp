@@ -200,6 +200,8 @@ std::string DefaultDestination()
 struct CopyClose {
     int backgroundAnswer = -2, pageAnswer = -2;   // to the session's end, during the copy
     bool underWay = false, question = false;
+    bool endSession = false;        // the Windows session is ended while the question is open
+    bool survivedSessionEnd = false;
 };
 
 // During the copy: the session end asked of both windows, then the close request by `how`
@@ -219,6 +221,11 @@ Step CloseDuringCopy(const std::string& dest, bool endTask, int answer, CopyClos
                     // asked now, while it certainly runs.
                     seen->backgroundAnswer = SessionEndAnswer(Background());
                     seen->pageAnswer = SessionEndAnswer(page);
+                    if (seen->endSession && question) {
+                        ExitWindowsEx(EWX_LOGOFF, 0);
+                        Sleep(3000);
+                        seen->survivedSessionEnd = IsWindow(question) && IsWindow(page);
+                    }
                     if (question) testutil::PressAndWait(question, answer);
                     testutil::WaitUntilGone(page, 120000);
                 }};
@@ -250,14 +257,16 @@ TEST_CASE("End Task during the copy: the copy page's quit question; Yes rolls ba
         CHECK(testutil::ProgramEntries().size() == entriesBefore);
         CHECK(testutil::SharedDllValues() == sharedBefore);   // every value as the run found it
     }
-    SUBCASE("the page's close box, No")
+    SUBCASE("the page's close box, No; the Windows session ended meanwhile is refused; the game installs")
     {
         CopyClose seen;
+        seen.endSession = true;
         SetupRun run = RunSetup(StageLargeMedium("flow_close_copy_no"),
                                 {{"welcome", FIRST}, {"destination", INSTALL}, {"sysreq", IGNORE_BUTTON},
                                  CloseDuringCopy(dest, false, SECOND, &seen), {"finish", FIRST}});
         CHECK(Joined(run.pages) == Joined({"welcome", "destination", "sysreq", "copy", "finish", "end"}));
         CHECK(seen.question);
+        CHECK(seen.survivedSessionEnd);
         CHECK(testutil::ListedSize(dest + "\\large.bin") == kLargeFile);
         std::string log = dest + "\\uninstall\\Flow Game.log";
         CHECK(testutil::ProgramEntriesForLog(log).size() == 1);
