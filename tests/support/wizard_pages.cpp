@@ -1,6 +1,9 @@
 #include "wizard_pages.h"
 
+#include <string.h>
+
 #include "gui_driver.h"
+#include "setup_added_strings.h"
 
 namespace testutil {
 
@@ -32,10 +35,14 @@ const PageText kPages[] = {
 
 const char kInformation[] = "Setup information caption";
 
+// The text setup shows for the name: the table's, or for a name a table may lack, setup's own.
 std::string TextOf(const SetupTexts& texts, const char* name)
 {
     auto found = texts.find(name);
-    return found == texts.end() ? std::string() : found->second;
+    if (found != texts.end()) return found->second;
+    for (const AddedString& added : SetupAddedStrings)
+        if (strcmp(added.name, name) == 0) return added.english;
+    return std::string();
 }
 
 // The part of a formatted text before its first conversion.

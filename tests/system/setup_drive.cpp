@@ -152,7 +152,7 @@ SetupResult RunSetup(const Medium& medium, const SetupChoices& choices)
         std::string page = testutil::NextPage(pi.dwProcessId, pi.hProcess, &d, 30000, medium.texts);
         if (page == "end" || page == "timeout") break;
         if (page != "copy" || result.pages.empty() || result.pages.back() != "copy") result.pages.push_back(page);
-        if (page == "welcome" || page == "directx" || page == "finish" || page == "exit") {
+        if (page == "welcome" || page == "directx" || page == "finish" || page == "exit" || page == "folderhasfiles") {
             testutil::PressAndWait(d, FIRST_BUTTON);
         } else if (page == "ereg") {
             testutil::PressAndWait(d, REGISTER_LATER);
