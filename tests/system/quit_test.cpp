@@ -28,12 +28,12 @@ bool Recorded(const std::string& log, const std::string& path)
     return false;
 }
 
-void CheckQuit(const SetupResult& run)
+void CheckQuit(const SetupResult& run, const char* pages = kQuitPages)
 {
     CAPTURE(run.Shown());
     CHECK(run.ended);
     CHECK(run.exitCode == 0);
-    CHECK(run.Shown() == kQuitPages);
+    CHECK(run.Shown() == pages);
 }
 
 }  // namespace
@@ -72,7 +72,8 @@ TEST_CASE("a quit during the add-on's copy into its game's folder leaves the gam
     quit.folder = game.dest;
     quit.quitDuringCopy = true;
     quit.whileQuitAsked = [&] { begun = Recorded(addOn.log, addOn.launcher); };
-    CheckQuit(RunSetup(tides, quit));
+    // The game's folder holds another installation's files: setup asks first.
+    CheckQuit(RunSetup(tides, quit), "welcome, destination, folderhasfiles, copy, asktoquit, exit");
     CHECK(begun);
     CHECK_FALSE(testutil::Exists(addOn.log));
     CHECK_FALSE(testutil::Exists(addOn.group));

@@ -67,6 +67,11 @@ HWND CatchCopyPage(DWORD processId, HANDLE process, const Medium& medium, SetupR
         for (HWND d : testutil::DialogsOf(processId)) {
             std::string page = testutil::PageName(d, medium.texts);
             if (page == "copy") return d;
+            if (page == "folderhasfiles" && (result->pages.empty() || result->pages.back() != page)) {
+                // A folder that holds another installation's files: the player goes on.
+                result->pages.push_back(page);
+                testutil::PressAndWait(d, FIRST_BUTTON);
+            }
             if (page == "sysreq" && (result->pages.empty() || result->pages.back() != "sysreq")) {
                 result->pages.push_back(page);
                 if (!testutil::WaitUntilGone(d, 500)) testutil::PressAndWait(d, SYSREQ_IGNORE);
