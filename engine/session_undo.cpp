@@ -1,11 +1,10 @@
 #include "session_undo.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include "install_log.h"
 #include "install_session.h"
 #include "registry.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 #include "uninstall_engine.h"
 
 namespace {
@@ -19,9 +18,9 @@ bool AlreadyNoted(const SharedValueFound* list, const char* name)
 
 char* CopyText(const char* text)
 {
-    size_t length = strlen(text) + 1;
-    char* copy = (char*)malloc(length);
-    if (copy) memcpy(copy, text, length);
+    size_t length = TextLength(text) + 1;
+    char* copy = (char*)AllocateBlock(length);
+    if (copy) CopyBytes(copy, text, length);
     return copy;
 }
 
@@ -30,11 +29,11 @@ char* CopyText(const char* text)
 void NoteSharedValue(InstallSession* session, HKEY sharedDlls, const char* name)
 {
     if (!session || !sharedDlls || !name || AlreadyNoted(session->sharedFound, name)) return;
-    SharedValueFound* found = (SharedValueFound*)calloc(1, sizeof(SharedValueFound));
+    SharedValueFound* found = (SharedValueFound*)AllocateZeroedBlock(1, sizeof(SharedValueFound));
     if (!found) return;
     found->name = CopyText(name);
     if (!found->name) {
-        free(found);
+        FreeBlock(found);
         return;
     }
     unsigned type = 0, size = 0;
@@ -61,9 +60,9 @@ void FreeSharedValues(SharedValueFound* found)
 {
     while (found) {
         SharedValueFound* next = found->next;
-        free(found->name);
-        free(found->data);
-        free(found);
+        FreeBlock(found->name);
+        FreeBlock(found->data);
+        FreeBlock(found);
         found = next;
     }
 }

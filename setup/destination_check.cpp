@@ -1,10 +1,11 @@
 #include "destination_check.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <string.h>
 
 #include "paths.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 #include "setup_strings.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool IsDeviceName(const char* name, size_t length)
     // A blank before the dot is dropped by the system as well ("NUL .txt").
     while (base > 0 && name[base - 1] == ' ') --base;
     for (const char* device : kDeviceNames)
-        if (strlen(device) == base && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name, (int)base, device,
+        if (TextLength(device) == base && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name, (int)base, device,
                                                      (int)base) == CSTR_EQUAL)
             return true;
     return false;
@@ -38,7 +39,7 @@ bool IsGoodName(const char* name, size_t length)
     for (const char* p = name; p < name + length; p = NextChar(p)) {
         if (NextChar(p) - p > 1) continue;   // a double-byte character
         unsigned char c = (unsigned char)*p;
-        if (c < 0x20 || strchr("<>:\"/|?*", c)) return false;
+        if (c < 0x20 || FindChar("<>:\"/|?*", c)) return false;
     }
     // The system drops a dot or a blank at the end: the folder made would be another one.
     if (name[length - 1] == '.' || name[length - 1] == ' ') return false;
@@ -49,7 +50,7 @@ bool IsGoodName(const char* name, size_t length)
 bool SearchPattern(const char* folder, char* pattern)
 {
     const char* format = *FindTrailingSeparators(folder) ? "%s*.*" : "%s\\*.*";
-    return snprintf(pattern, MAX_PATH, format, folder) < MAX_PATH;
+    return FormatText(pattern, MAX_PATH, format, folder) < MAX_PATH;
 }
 
 bool IsFolder(const char* path)
@@ -67,11 +68,11 @@ void LongestBelow(const char* folder, size_t below, unsigned* longest)
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if (!IsRealEntryName(found.cFileName)) continue;
-        size_t length = below + (below ? 1 : 0) + strlen(found.cFileName);
+        size_t length = below + (below ? 1 : 0) + TextLength(found.cFileName);
         if (length > *longest) *longest = (unsigned)length;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             char inner[MAX_PATH];
-            if (snprintf(inner, sizeof inner, "%s\\%s", folder, found.cFileName) < (int)sizeof inner)
+            if (FormatText(inner, sizeof inner, "%s\\%s", folder, found.cFileName) < (int)sizeof inner)
                 LongestBelow(inner, length, longest);
         }
     } while (FindNextFileA(search, &found));
@@ -92,7 +93,7 @@ bool TreeHoldsFile(const char* folder)
             holds = true;
         } else {
             char inner[MAX_PATH];
-            holds = snprintf(inner, sizeof inner, "%s\\%s", folder, found.cFileName) >= (int)sizeof inner ||
+            holds = FormatText(inner, sizeof inner, "%s\\%s", folder, found.cFileName) >= (int)sizeof inner ||
                     TreeHoldsFile(inner);
         }
     } while (!holds && FindNextFileA(search, &found));
@@ -119,7 +120,7 @@ int CanonicalDestination(const char* typed, char* out)
     }
     char path[MAX_PATH];
     if (rootLength >= sizeof path) return 0;
-    memcpy(path, typed, rootLength);
+    CopyBytes(path, typed, rootLength);
     size_t used = rootLength;
     const char* p = rootEnd;
     while (*p) {
@@ -134,18 +135,18 @@ int CanonicalDestination(const char* typed, char* out)
         bool first = used == rootLength;
         if (used + (first ? 0 : 1) + length >= sizeof path) return 0;
         if (!first) path[used++] = '\\';
-        memcpy(path + used, start, length);
+        CopyBytes(path + used, start, length);
         used += length;
     }
     path[used] = 0;
-    strcpy(out, path);
+    CopyText(out, path);
     return 1;
 }
 
 int DestinationUsable(const char* canonical, unsigned longestBelow)
 {
     if (!canonical || !canonical[0]) return 0;
-    size_t length = strlen(canonical);
+    size_t length = TextLength(canonical);
     size_t separator = IsDriveRoot(canonical) ? 0 : 1;
     if (length + separator + longestBelow >= MAX_PATH) return 0;
 
@@ -160,11 +161,11 @@ int DestinationUsable(const char* canonical, unsigned longestBelow)
         if (*p != '\\' && *p != 0) continue;
         size_t end = (size_t)(p - canonical);
         if (end > (size_t)(rootEnd - canonical)) {
-            memcpy(prefix, canonical, end);
+            CopyBytes(prefix, canonical, end);
             prefix[end] = 0;
             DWORD attributes = GetFileAttributesA(prefix);
             if (attributes == INVALID_FILE_ATTRIBUTES) {
-                if (count < MAX_PATH / 2 && CreateDirectoryA(prefix, nullptr)) strcpy(made[count++], prefix);
+                if (count < MAX_PATH / 2 && CreateDirectoryA(prefix, nullptr)) CopyText(made[count++], prefix);
                 else usable = 0;
             } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 usable = 0;   // a file on the way
@@ -184,8 +185,8 @@ unsigned LongestInstalledPath()
     taken = true;
     LongestBelow("data", 0, &longest);
     // The uninstall folder's own files: the log is named after the game.
-    size_t log = strlen("uninstall\\") + (szAppName ? strlen(szAppName) : 0) + strlen(".log");
-    size_t launcher = strlen("uninstall\\Uninstall.exe");
+    size_t log = TextLength("uninstall\\") + (szAppName ? TextLength(szAppName) : 0) + TextLength(".log");
+    size_t launcher = TextLength("uninstall\\Uninstall.exe");
     if (log > longest) longest = (unsigned)log;
     if (launcher > longest) longest = (unsigned)launcher;
     return longest;
@@ -196,7 +197,7 @@ int HoldsOthersFiles(const char* folder)
     if (!folder || !IsFolder(folder)) return 0;
     char log[MAX_PATH];
     const char* separator = IsDriveRoot(folder) ? "" : "\\";
-    if (snprintf(log, sizeof log, "%s%suninstall\\%s.log", folder, separator, szAppName ? szAppName : "") <
+    if (FormatText(log, sizeof log, "%s%suninstall\\%s.log", folder, separator, szAppName ? szAppName : "") <
             (int)sizeof log &&
         FileExists(log))
         return 0;   // an earlier installation of this game: a reinstallation replaces its own files

@@ -1,8 +1,5 @@
 #include "destination_page.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include "close_request.h"
 #include "destination_check.h"
 #include "disk_space.h"
@@ -17,6 +14,8 @@
 #include "setup_text.h"
 #include "table_format.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 unsigned g_neededBytes = 0;
 int g_gameSwapBytes = 0;
@@ -92,7 +91,7 @@ bool InstallChecksPassed(HWND page)
 {
     char accepted[MAX_PATH];
     if (!AcceptedFolder(page, g_destPath, accepted)) return false;
-    if (strcmp(accepted, g_destPath) != 0) {
+    if (CompareText(accepted, g_destPath) != 0) {
         lstrcpynA(g_destPath, accepted, MAX_PATH);
         SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     }
@@ -114,8 +113,8 @@ bool InstallChecksPassed(HWND page)
     char tempRoot[MAX_PATH], destRoot[MAX_PATH];
     CopyDriveRoot(temp, tempRoot);
     CopyDriveRoot(g_destPath, destRoot);
-    int rootLength = (int)strlen(tempRoot);
-    if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
+    int rootLength = (int)TextLength(tempRoot);
+    if (rootLength > 0 && (int)TextLength(g_destPath) >= rootLength &&
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)
         total += tempSwap;   // the swap file shares the destination drive
     if (!HasFreeDiskSpace64(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
@@ -132,7 +131,7 @@ char* ChooseAcceptedFolder(HWND page)
     while (true) {
         char* folder = ChooseDestination(g_hInstance, page, g_destPath, g_neededBytes);
         if (!folder) {
-            folder = (char*)malloc(MAX_PATH);
+            folder = (char*)AllocateBlock(MAX_PATH);
             if (!folder) return nullptr;
             lstrcpynA(folder, g_destPath, MAX_PATH);
         }
@@ -140,7 +139,7 @@ char* ChooseAcceptedFolder(HWND page)
         int passed = AcceptedFolder(page, folder, accepted);
         if (passed) lstrcpynA(folder, accepted, MAX_PATH);
         if (passed) return folder;
-        free(folder);
+        FreeBlock(folder);
     }
 }
 
@@ -149,7 +148,7 @@ void OnChoose(HWND page)
     char* folder = ChooseAcceptedFolder(page);
     if (!folder) return;
     lstrcpynA(g_destPath, folder, MAX_PATH);
-    free(folder);
+    FreeBlock(folder);
     g_neededBytes = CountInstallBytes();   // the cluster size of the new drive counts
     SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     ShowNeededSpace(page);

@@ -1,8 +1,7 @@
 #include "message_dialog.h"
 
-#include <string.h>
-
 #include "close_request.h"
+#include "runtime/text.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
@@ -25,7 +24,7 @@ struct MessageDialogParams {
 int CloseAnswer(HWND dialog)
 {
     const MessageDialogParams* params = (const MessageDialogParams*)GetWindowLongPtrA(dialog, DWLP_USER);
-    if (params && params->templateName && strcmp(params->templateName, "ASKTOQUIT_DLG") == 0) return 0;
+    if (params && params->templateName && CompareText(params->templateName, "ASKTOQUIT_DLG") == 0) return 0;
     return GetDlgItem(dialog, IDC_SECOND_BUTTON) ? IDC_SECOND_BUTTON : IDC_FIRST_BUTTON;
 }
 

@@ -1,8 +1,5 @@
 #include "page_loop.h"
 
-#include <stdio.h>
-#include <string.h>
-
 #include "background_window.h"
 #include "close_request.h"
 #include "copy_page.h"
@@ -19,6 +16,8 @@
 #include "setup_strings.h"
 #include "sysreq_page.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -41,9 +40,9 @@ bool NoAnswer(INT_PTR result)
 void RunRegistrationProgram()
 {
     char program[MAX_PATH + 16];
-    size_t length = strlen(g_setupDir);
+    size_t length = TextLength(g_setupDir);
     bool root = length > 0 && g_setupDir[length - 1] == '\\';
-    snprintf(program, sizeof program, root ? "%sregister.exe" : "%s\\register.exe", g_setupDir);
+    FormatText(program, sizeof program, root ? "%sregister.exe" : "%s\\register.exe", g_setupDir);
     HANDLE process = StartProgram(program, "nobg");
     if (process) {
         // The wizard's windows keep answering meanwhile: a program that broadcasts a message

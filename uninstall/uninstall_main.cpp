@@ -4,12 +4,12 @@
 // nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
 // strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "paths.h"
 #include "process.h"
 #include "restart.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 static const char kStringsName[] = "\\strings.dat";
 // The strings copy is tried for about two seconds before the launcher gives up.
@@ -22,7 +22,7 @@ static const DWORD kCopyRetryMs = 100;
 // after the closing quote are passed over. The text is changed in place.
 static char* LogPathOfArguments(char* arguments)
 {
-    size_t length = strlen(arguments);
+    size_t length = TextLength(arguments);
     while (length > 0 && (arguments[length - 1] == ' ' || arguments[length - 1] == '\t')) --length;
     if (length >= 2 && arguments[0] == '"' && arguments[length - 1] == '"') {
         arguments[length - 1] = '\0';
@@ -56,7 +56,7 @@ static int StringsFileBesideProgram(char* path)
     path[length] = '\0';
     char* separator = FindLastSeparator(path);
     if (!separator) return 0;
-    strcpy(separator, kStringsName);
+    CopyText(separator, kStringsName);
     return 1;
 }
 
@@ -66,19 +66,19 @@ static char* BuildArguments(const char* stringsCopy, const char* logPath)
 {
     static const char kStrings[] = " /s:\"";
     static const char kLog[] = " /u:\"";
-    size_t size = strlen(kLog) + strlen(logPath) + 2;
-    if (stringsCopy) size += strlen(kStrings) + strlen(stringsCopy) + 1;
-    char* text = (char*)malloc(size);
+    size_t size = TextLength(kLog) + TextLength(logPath) + 2;
+    if (stringsCopy) size += TextLength(kStrings) + TextLength(stringsCopy) + 1;
+    char* text = (char*)AllocateBlock(size);
     if (!text) return NULL;
     text[0] = '\0';
     if (stringsCopy) {
-        strcat(text, kStrings);
-        strcat(text, stringsCopy);
-        strcat(text, "\"");
+        AppendToText(text, kStrings);
+        AppendToText(text, stringsCopy);
+        AppendToText(text, "\"");
     }
-    strcat(text, kLog);
-    strcat(text, logPath);
-    strcat(text, "\"");
+    AppendToText(text, kLog);
+    AppendToText(text, logPath);
+    AppendToText(text, "\"");
     return text;
 }
 
@@ -111,8 +111,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     char* received = NULL;
     if (ready) {
         const char* given = ReceivedArguments();
-        received = (char*)malloc(strlen(given) + 1);
-        if (received) strcpy(received, given);
+        received = (char*)AllocateBlock(TextLength(given) + 1);
+        if (received) CopyText(received, given);
     }
     char* arguments = received ? BuildArguments(stringsCopy, LogPathOfArguments(received)) : NULL;
 
@@ -128,8 +128,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         DeleteIfMade(stringsCopy);
     }
 
-    free(arguments);
-    free(received);
+    FreeBlock(arguments);
+    FreeBlock(received);
     FreeIfNotNull(removerCopy);
     FreeIfNotNull(stringsCopy);
     return 0;
