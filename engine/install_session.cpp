@@ -150,6 +150,19 @@ static void TakeBackNewLog(InstallSession* session, const char* folder, const Mi
     ReleaseRecords(session);
 }
 
+// The size of the file at the path as a directory search reports it (the first Windows 95
+// has no attribute query that gives it); 0 when there is no file there.
+static int FoundFileSize(const char* path, unsigned long long* size)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    *size = ((unsigned long long)found.nFileSizeHigh << 32) | found.nFileSizeLow;
+    return 1;
+}
+
 // The bytes a new log holds once its signature and the records gathered so far are written.
 static unsigned NewLogSize(const InstallSession* session)
 {
@@ -200,9 +213,8 @@ static int CreateNewLog(InstallSession* session)
     int status = CreateLogFile(session);
     if (status == INSTALL_OK) {
         FlushLogRecords(session);
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(session->logPath, GetFileExInfoStandard, &data) || data.nFileSizeLow != expected)
-            status = StatusOfShortLog(session->logPath);
+        unsigned long long size = 0;
+        if (!FoundFileSize(session->logPath, &size) || size != expected) status = StatusOfShortLog(session->logPath);
     }
     if (status != INSTALL_OK) {
         TakeBackNewLog(session, folder, missing);
@@ -216,9 +228,8 @@ static int CreateNewLog(InstallSession* session)
 // An existing file of no bytes at the log's path.
 static int IsEmptyFile(const char* path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return GetFileAttributesExA(path, GetFileExInfoStandard, &data) &&
-           !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeLow == 0 && data.nFileSizeHigh == 0;
+    unsigned long long size = 1;
+    return FoundFileSize(path, &size) && size == 0;
 }
 
 static int StatusOfOpenError(DWORD error)
