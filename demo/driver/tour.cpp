@@ -251,12 +251,17 @@ bool Install(Tour& tour, const char* medium, const char* copyShot = nullptr, con
     if (!Step(&run, "ereg", EREG_LATER)) return false;
     if (!Step(&run, "destination", DEST_INSTALL)) return false;
     Page copy;
-    if (!ExpectPage(&run, "copy", &copy, 60000)) return false;
-    if (copyShot ? !HoldCopy(&run, copy, copyShot, questionShot ? questionShot : "", false)
-                 : !WaitUntilLeft(copy.window, run.process.dwProcessId, 300000))
+    // Without a picture to take, a copy that was over before its page was seen is fine.
+    if (!ExpectPage(&run, copyShot || finishShot ? "copy" : "copy|finish", &copy, 60000)) return false;
+    if (copy.name == "copy") {
+        if (copyShot ? !HoldCopy(&run, copy, copyShot, questionShot ? questionShot : "", false)
+                     : !WaitUntilLeft(copy.window, run.process.dwProcessId, 300000))
+            return false;
+        run.left = copy.window;
+        if (!Step(&run, "finish", FIRST_BUTTON, finishShot)) return false;
+    } else if (!Press(&run, copy, FIRST_BUTTON)) {
         return false;
-    run.left = copy.window;
-    if (!Step(&run, "finish", FIRST_BUTTON, finishShot)) return false;
+    }
     return Finish(&run);
 }
 
