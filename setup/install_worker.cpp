@@ -9,7 +9,6 @@
 #include "session_undo.h"
 #include "setup_strings.h"
 #include "shortcuts.h"
-#include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
 #include "runtime/format.h"
