@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "close_request.h"
 #include "common_controls.h"
 #include "disk_space.h"
 #include "paths.h"
@@ -623,6 +624,10 @@ INT_PTR CALLBACK BrowserProc(HWND browser, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
+    case WM_SETUP_CLOSE:
+        // End Task while the browser is open: its Cancel.
+        EndDialog(browser, 0);
+        return TRUE;
     case WM_DESTROY:
         CloseBrowser(browser);
         return FALSE;

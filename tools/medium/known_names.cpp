@@ -12,8 +12,11 @@ struct OptionalName {
 };
 
 // Names a program reads when a table has them, with a built-in text in their place otherwise.
-// (Add each new one here, and its place to text_uses.cpp.)
+// Add each new one here, and its place to text_uses.cpp.
 const OptionalName optionalNames[] = {
+    {FOR_SETUP, "szLogDiskFull"},
+    {FOR_SETUP, "szLogFolderError"},
+    {FOR_SETUP, "szFolderHasFiles"},
     {FOR_REMOVER, "szRemoverNotStarted"},   // the uninstall launcher's, from the remover's table
 };
 
