@@ -10,7 +10,8 @@ ExternalProject_Add(native_tools
   INSTALL_COMMAND ""
   BUILD_ALWAYS 1
   BUILD_BYPRODUCTS ${NATIVE_TOOLS_DIR}/strtable ${NATIVE_TOOLS_DIR}/installlog ${NATIVE_TOOLS_DIR}/make_setup_icon
-                   ${NATIVE_TOOLS_DIR}/medium ${NATIVE_TOOLS_DIR}/medium_test ${NATIVE_TOOLS_DIR}/demoart)
+                   ${NATIVE_TOOLS_DIR}/medium ${NATIVE_TOOLS_DIR}/medium_test ${NATIVE_TOOLS_DIR}/demoart
+                   ${NATIVE_TOOLS_DIR}/binary_resources_test)
 set(NATIVE_STRTABLE ${NATIVE_TOOLS_DIR}/strtable)
 set(NATIVE_INSTALLLOG ${NATIVE_TOOLS_DIR}/installlog)
 set(NATIVE_MAKE_SETUP_ICON ${NATIVE_TOOLS_DIR}/make_setup_icon)

@@ -1,6 +1,9 @@
 # Test programs are Win32 console programs run under Wine, once per emulated platform.
 # Every run gets a private prefix inside the build tree (see wine-test.sh).
 set(GI_TEST_PLATFORMS nt40 win98 CACHE STRING "Wine Windows versions the suite runs under")
+# The whole-system tests and the demo walk also run on today's Windows: Windows 10 in a 64-bit
+# prefix, the programs under WoW64 (see wine-prefix.sh).
+set(GI_SYSTEM_TEST_PLATFORMS win10-64 CACHE STRING "Further Wine settings of the whole-system tests")
 set(GI_WINE_ROOT ${CMAKE_BINARY_DIR}/wine)
 set(GI_WINE_TEST ${CMAKE_SOURCE_DIR}/cmake/wine-test.sh)
 
@@ -8,13 +11,14 @@ set(GI_WINE_TEST ${CMAKE_SOURCE_DIR}/cmake/wine-test.sh)
 configure_file(/usr/include/doctest/doctest.h ${CMAKE_BINARY_DIR}/include/doctest/doctest.h COPYONLY)
 
 # add_wine_test(NAME name SOURCES ... [LIBS ...] [SETUP script] [ARGS ...] [DEPENDS targets] [TIMEOUT s]
-#               [ENV VAR=value ...] [PROGRAM existing_target] [SCREEN WxHxDEPTH])
-# Builds the test program and registers one CTest test per platform: name.nt40, name.win98.
+#               [ENV VAR=value ...] [PROGRAM existing_target] [SCREEN WxHxDEPTH] [WHOLE_SYSTEM])
+# Builds the test program and registers one CTest test per platform: name.nt40, name.win98
+# (and name.win10-64 for a WHOLE_SYSTEM test).
 # SETUP: a shell script run with WINEPREFIX set before the prefix's wineserver starts
 # (drive types, registry preparation). SCREEN: the run gets an X server of its own with that
 # screen (private-x.sh), for tests that read back the screen or need another depth.
 function(add_wine_test)
-  cmake_parse_arguments(T "" "NAME;SETUP;TIMEOUT;PROGRAM;SCREEN" "SOURCES;LIBS;ARGS;DEPENDS;ENV" ${ARGN})
+  cmake_parse_arguments(T "WHOLE_SYSTEM" "NAME;SETUP;TIMEOUT;PROGRAM;SCREEN" "SOURCES;LIBS;ARGS;DEPENDS;ENV" ${ARGN})
   if(T_PROGRAM)
     # Another registration of an already built test program (other arguments or environment).
     set(exe_target ${T_PROGRAM})
@@ -30,7 +34,11 @@ function(add_wine_test)
   if(T_SCREEN)
     set(own_x ${CMAKE_SOURCE_DIR}/cmake/private-x.sh ${T_SCREEN})
   endif()
-  foreach(p ${GI_TEST_PLATFORMS})
+  set(platforms ${GI_TEST_PLATFORMS})
+  if(T_WHOLE_SYSTEM)
+    list(APPEND platforms ${GI_SYSTEM_TEST_PLATFORMS})
+  endif()
+  foreach(p ${platforms})
     add_test(NAME ${T_NAME}.${p}
              COMMAND ${own_x} ${GI_WINE_TEST} ${p} ${T_NAME}.${p} "${T_SETUP}" $<TARGET_FILE:${exe_target}> ${T_ARGS})
     set_tests_properties(${T_NAME}.${p} PROPERTIES TIMEOUT ${T_TIMEOUT}

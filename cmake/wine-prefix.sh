@@ -1,12 +1,16 @@
-# Sourced by the Wine test scripts: gi_prefix PLATFORM RUNNAME sets up a private 32-bit prefix
+# Sourced by the Wine test scripts: gi_prefix PLATFORM RUNNAME sets up a private prefix
 # $GI_WINE_ROOT/run/RUNNAME, cloned from a per-platform template made once with `wineboot -i`,
 # and exports WINEPREFIX, HOME and the Wine settings. The user's own ~/.wine is never touched.
+# PLATFORM is a Wine Windows version (nt40, win98, ...) for a 32-bit prefix, or a version with
+# "-64" (win10-64) for a 64-bit one, where the 32-bit programs run under WoW64.
 gi_prefix() {
   local platform=$1 runname=$2
   local root=${GI_WINE_ROOT:?GI_WINE_ROOT not set}
+  local version=${platform%-64} arch=win32
+  [ "$version" != "$platform" ] && arch=win64
   mkdir -p "$root/home" "$root/run"
   export HOME=$root/home
-  export WINEARCH=win32 WINEDEBUG=-all
+  export WINEARCH=$arch WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
   unset WINESERVER WINELOADER
@@ -23,7 +27,7 @@ gi_prefix() {
           if [ -L "$l" ]; then rm "$l"; mkdir -p "$l"; fi
         done
       done
-      WINEPREFIX=$template wine reg add 'HKCU\Software\Wine' /v Version /d "$platform" /f >/dev/null 2>&1
+      WINEPREFIX=$template wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f >/dev/null 2>&1
       # The test X server has no window manager: Wine would wait about 2 s for every managed
       # top-level window to close; unmanaged ones close at once.
       WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -47,8 +51,19 @@ gi_prefix() {
     rm -rf "$prefix"
   fi
   # The system DLL stubs are never written by the tests: hard links keep a clone cheap.
+  local dlls=system32
+  [ -d "$template/drive_c/windows/syswow64" ] && dlls="system32 syswow64"
   mkdir -p "$prefix"
-  tar -C "$template" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
-  cp -al "$template/drive_c/windows/system32" "$prefix/drive_c/windows/system32"
+  tar -C "$template" $(for d in $dlls; do printf -- '--exclude=./drive_c/windows/%s ' "$d"; done) -cf - . |
+    tar -C "$prefix" -xf -
+  for d in $dlls; do cp -al "$template/drive_c/windows/$d" "$prefix/drive_c/windows/$d"; done
   rm -f "$prefix/.ready" "$prefix/.fonts"
+}
+
+# Prints the option that makes `wine reg` reach Wine's own settings under HKLM\Software
+# (drive types among them): in a 64-bit prefix `wine reg` is the 32-bit program, whose writes
+# land in the 32-bit view, which Wine does not read. Nothing for a 32-bit prefix.
+gi_wine_settings_view() {
+  [ -d "${WINEPREFIX:?}/drive_c/windows/syswow64" ] && printf '%s' /reg:64
+  return 0
 }

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "system_library.h"
 
 static char* CopyText(const char* text)
 {
@@ -25,9 +26,20 @@ static const char* FindChar(const char* text, char wanted)
     return nullptr;
 }
 
+// The version library's functions, from the system folder (see system_library.h).
+typedef DWORD(WINAPI* InfoSizeFunction)(LPCSTR, LPDWORD);
+typedef BOOL(WINAPI* InfoFunction)(LPCSTR, DWORD, DWORD, LPVOID);
+typedef BOOL(WINAPI* QueryFunction)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
 char* GetVersionText(const char* path)
 {
     if (!FileExists(path)) return CopyText("0");
+    // Looked up once: the library stays loaded, and every call would load it again.
+    static InfoSizeFunction GetFileVersionInfoSizeA =
+        (InfoSizeFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoSizeA");
+    static InfoFunction GetFileVersionInfoA = (InfoFunction)(void*)SystemFunction("version.dll", "GetFileVersionInfoA");
+    static QueryFunction VerQueryValueA = (QueryFunction)(void*)SystemFunction("version.dll", "VerQueryValueA");
+    if (!GetFileVersionInfoSizeA || !GetFileVersionInfoA || !VerQueryValueA) return nullptr;
     DWORD ignored = 0;
     DWORD infoSize = GetFileVersionInfoSizeA(path, &ignored);
     if (infoSize == 0) return nullptr;

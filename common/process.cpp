@@ -88,8 +88,12 @@ HANDLE StartProgram(const char* program, const char* arguments)
     FillBytes(&process, 0, sizeof process);
     BOOL started = CreateProcessA(commandLine ? nullptr : application, commandLine, nullptr, nullptr, FALSE,
                                   NORMAL_PRIORITY_CLASS, nullptr, folder, &startup, &process);
+    DWORD error = GetLastError();
     FreeIfNotNull(commandLine);
-    if (!started) return nullptr;
+    if (!started) {
+        SetLastError(error);   // for a caller that tells the user why
+        return nullptr;
+    }
     CloseHandle(process.hThread);
     return process.hProcess;
 }

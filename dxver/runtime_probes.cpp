@@ -6,23 +6,17 @@
 #include <d3d.h>
 
 #include "directx_version.h"
+#include "system_library.h"
 
 namespace {
 
 typedef HRESULT(WINAPI* DirectDrawCreateFunction)(GUID*, IDirectDraw**, IUnknown*);
 
-// Loads a library without the system's box for a missing file on Windows 95.
-HMODULE LoadQuietly(const char* name)
-{
-    UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryA(name);
-    SetErrorMode(errorMode);
-    return library;
-}
-
+// The runtime's libraries are taken from the system folder, where DirectX puts them: setup's
+// own folder may hold anything (system_library.h).
 int HasExport(const char* libraryName, const char* function)
 {
-    HMODULE library = LoadQuietly(libraryName);
+    HMODULE library = LoadSystemLibrary(libraryName);
     if (!library) return 0;
     int found = GetProcAddress(library, function) != nullptr;
     FreeLibrary(library);
@@ -31,7 +25,7 @@ int HasExport(const char* libraryName, const char* function)
 
 int HasLibrary(const char* name)
 {
-    HMODULE library = LoadQuietly(name);
+    HMODULE library = LoadSystemLibrary(name);
     if (library) FreeLibrary(library);
     return library != nullptr;
 }
@@ -47,7 +41,7 @@ int HasInterface(IDirectDraw* directDraw, REFIID id)
 // The DirectDraw marks: 0 without DirectDraw, else 1.0 up to 7.0.
 unsigned ProbeDirectDraw()
 {
-    HMODULE library = LoadQuietly("ddraw.dll");
+    HMODULE library = LoadSystemLibrary("ddraw.dll");
     if (!library) return 0;
     unsigned version = 0;
     DirectDrawCreateFunction create = (DirectDrawCreateFunction)(void*)GetProcAddress(library, "DirectDrawCreate");

@@ -12,6 +12,7 @@
 #include "registry.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "user_rights.h"
 
 // Joins folder, one backslash, name and suffix into a MAX_PATH buffer; 0 (and an empty
 // buffer) when the result would not fit.
@@ -38,14 +39,14 @@ static int ResolveInDestination(InstallSession* session, const char* path, char*
     return JoinPath(out, session->destFolder, path, "");
 }
 
-// The Programs folder of the Start menu. Asked through the item-list calls, which every
-// shell has (the direct path calls came later); the item list belongs to the shell allocator.
-static int GetProgramsFolder(char* out)
+// A special folder's path. Asked through the item-list calls, which every shell has (the
+// direct path calls came later); the item list belongs to the shell allocator.
+static int GetSpecialFolder(int folder, char* out)
 {
     LPITEMIDLIST list = NULL;
     int ok = 0;
     out[0] = '\0';
-    if (SUCCEEDED(SHGetSpecialFolderLocation(NULL, CSIDL_PROGRAMS, &list)) && list) {
+    if (SUCCEEDED(SHGetSpecialFolderLocation(NULL, folder, &list)) && list) {
         ok = SHGetPathFromIDListA(list, out) && out[0];
         IMalloc* shellMalloc = NULL;
         if (SUCCEEDED(SHGetMalloc(&shellMalloc)) && shellMalloc) {
@@ -54,6 +55,16 @@ static int GetProgramsFolder(char* out)
         }
     }
     return ok;
+}
+
+// The Programs folder of the Start menu that the group goes to. The game's files and its entry
+// in the list of installed programs are the machine's, so an administrator's installation
+// puts the group where every user of the machine sees it; anyone else's, and any on Windows 95
+// and 98, where the user's own.
+static int GetProgramsFolder(char* out)
+{
+    if (IsAdministrator() && GetSpecialFolder(CSIDL_COMMON_PROGRAMS, out)) return 1;
+    return GetSpecialFolder(CSIDL_PROGRAMS, out);
 }
 
 char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int flags)

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include "system_library.h"
+
 namespace {
 
 typedef HRESULT(WINAPI* DirectDrawCreateFunction)(GUID*, IDirectDraw**, IUnknown*);
@@ -12,10 +14,8 @@ typedef HRESULT(WINAPI* DirectDrawCreateFunction)(GUID*, IDirectDraw**, IUnknown
 int QueryVideoMemory(unsigned long* bytes)
 {
     *bytes = 0;
-    // A missing library must not bring up the system's "file not found" box on Windows 95.
-    UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryA("ddraw.dll");
-    SetErrorMode(errorMode);
+    // From the system folder only: setup's own folder may hold anything (system_library.h).
+    HMODULE library = LoadSystemLibrary("ddraw.dll");
     if (!library) return 0;
     int found = 0;
     DirectDrawCreateFunction create = (DirectDrawCreateFunction)(void*)GetProcAddress(library, "DirectDrawCreate");

@@ -10,6 +10,7 @@
 # types only when a session starts. With --until-exit the mount is undone by itself once
 # that process has ended (for the SETUP scripts of the tests). eject undoes insert.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../cmake/wine-prefix.sh"   # gi_wine_settings_view
 
 usage() {
   echo "usage: medium-cdrom.sh insert MEDIUM_DIR [DRIVE] [--until-exit PID] | eject [DRIVE]" >&2
@@ -91,7 +92,7 @@ insert)
   mkdir -p "$WINEPREFIX/dosdevices"
   rm -f "$WINEPREFIX/dosdevices/$drive::"
   ln -sfn "$point" "$WINEPREFIX/dosdevices/$drive:"
-  wine reg add 'HKLM\Software\Wine\Drives' /v "$drive:" /d cdrom /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Wine\Drives' /v "$drive:" /d cdrom /f $(gi_wine_settings_view) >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   if [ -n "$until_pid" ]; then
@@ -105,7 +106,7 @@ eject)
   link=$WINEPREFIX/dosdevices/$drive:
   if [ -L "$link" ] && [ "$(readlink "$link")" = "$point" ]; then
     rm -f "$link"
-    wine reg delete 'HKLM\Software\Wine\Drives' /v "$drive:" /f >/dev/null 2>&1 || true
+    wine reg delete 'HKLM\Software\Wine\Drives' /v "$drive:" /f $(gi_wine_settings_view) >/dev/null 2>&1 || true
   fi
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true

@@ -14,7 +14,8 @@
 #                               packager's guide: the pictures go to docs/screenshots
 # For the test suite's run of the walk: GI_DEMO_RUN names the prefix (default demo),
 # GI_DEMO_SHOTS the screenshot folder, GI_DEMO_MEDIUM_READY=1 takes the medium as the build
-# made it (checked, not made again).
+# made it (checked, not made again), GI_DEMO_PLATFORM the Wine setting (default nt40; win10-64
+# is Windows 10 in a 64-bit prefix, see cmake/wine-prefix.sh).
 # Ends with a line "DEMO OK: ..." and exit code 0, or "DEMO FAILED: ..." and exit code 1.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,4 +54,4 @@ if [ "$mode" = --tour ]; then
 fi
 # The demo game is played too, and its prefix goes once the walk has shown everything.
 export GI_TRY_RUN=${GI_DEMO_RUN:-demo} GI_TRY_SHOTS=${GI_DEMO_SHOTS:-$demo/screenshots} GI_TRY_PLAY=1 GI_TRY_KEEP=0
-exec "$tool" try "$medium" ${mode:+"$mode"}
+exec "$tool" try "$medium" --setting "${GI_DEMO_PLATFORM:-nt40}" ${mode:+"$mode"}

@@ -11,7 +11,7 @@
 #   --tour   every page and dialog, with staged situations, for the packager's guide: the
 #            pictures go to docs/screenshots (the demo medium only; needs root)
 # Settings from the environment:
-#   GI_TRY_SETTING  the Windows version, nt40 (default) or win98
+#   GI_TRY_SETTING  the Windows version, nt40 (default), win98 or win10-64 (64-bit Windows 10)
 #   GI_TRY_LOCALE   the locale Wine takes its code page from (default C.UTF-8: US English, 1252)
 #   GI_TRY_RUN      the prefix's name below BUILD_DIR/wine/run (default try)
 #   GI_TRY_SHOTS    the screenshot folder (default the prefix's path with .screenshots)
@@ -30,7 +30,7 @@ case $mode in ""|--auto|--tour|--inside-x) ;; *) usage ;; esac
 demo=$build/demo
 driver=$demo/demodriver.exe
 setting=${GI_TRY_SETTING:-nt40}
-case $setting in nt40|win98) ;; *) echo "try-medium.sh: GI_TRY_SETTING is nt40 or win98" >&2; exit 2 ;; esac
+case $setting in nt40|win98|win10-64) ;; *) echo "try-medium.sh: GI_TRY_SETTING is nt40, win98 or win10-64" >&2; exit 2 ;; esac
 export GI_WINE_ROOT=${GI_WINE_ROOT:-$build/wine}
 # Wine takes its locale, and with it the ANSI code page, from LC_ALL; C.UTF-8 gives US English
 # (where setup offers the registration) and UTF-8 file names on every Debian system.
@@ -105,7 +105,7 @@ fi
 . "$here/cmake/wine-prefix.sh"
 run=${GI_TRY_RUN:-try}
 [ "$mode" = --tour ] && run=demo-tour
-case $setting in nt40) system="Windows NT 4.0" ;; *) system="Windows 98" ;; esac
+case $setting in nt40) system="Windows NT 4.0" ;; win10-64) system="64-bit Windows 10" ;; *) system="Windows 98" ;; esac
 step "Preparing a private $system system under Wine (prefix $GI_WINE_ROOT/run/$run, locale $LC_ALL)"
 gi_prefix "$setting" "$run" || fail "the Wine prefix could not be made"
 prefix=$WINEPREFIX
@@ -133,7 +133,7 @@ insert_cd() {
     echo "  drive ${2^^}: CD-ROM, read-only: $1"
   else
     ln -sfn "$1" "$prefix/dosdevices/$2:"
-    wine reg add 'HKLM\Software\Wine\Drives' /v "$2:" /d cdrom /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Wine\Drives' /v "$2:" /d cdrom /f $(gi_wine_settings_view) >/dev/null 2>&1
     wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
     echo "  drive ${2^^}: CD-ROM: $1 (not read-only: mounting needs root)"
   fi

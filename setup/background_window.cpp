@@ -178,6 +178,13 @@ void RealizeMainPalette(HDC dc, HPALETTE palette)
     if (RealizePalette(dc) != GDI_ERROR) UpdateColors(dc);
 }
 
+int ScaleFontSize(HDC dc, int size96, int logPixels)
+{
+    int dpi = dc ? GetDeviceCaps(dc, logPixels) : 0;
+    if (dpi <= 0) return size96;
+    return MulDiv(size96, dpi, 96);
+}
+
 HFONT CreateSetupFont(HDC dc, const char* faceName, int height, int width)
 {
     if (!faceName || !faceName[0]) return nullptr;   // no name would enumerate every family

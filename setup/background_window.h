@@ -43,3 +43,9 @@ void RealizeMainPalette(HDC dc, HPALETTE palette);
 // The first installed font family of that face name, with the given height and width and a
 // normal weight; null when no family has that name.
 HFONT CreateSetupFont(HDC dc, const char* faceName, int height, int width);
+
+// A font size of the string table (szFontHeight, szFontWidth: pixels of a screen of 96 dots per
+// inch) for the screen of the device context, so that the pages' text keeps its proportions to
+// the dialogs, which grow with the screen's logical DPI. logPixels is LOGPIXELSY for a height,
+// LOGPIXELSX for a width; 0 (the face's own width) stays 0.
+int ScaleFontSize(HDC dc, int size96, int logPixels);

@@ -1,15 +1,16 @@
 #include "folder_browser.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include "close_request.h"
+#include "common_controls.h"
 #include "disk_space.h"
 #include "paths.h"
 #include "setup_ids.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "system_library.h"
 
 namespace {
 
@@ -173,15 +174,15 @@ int AddShellIcon(HMODULE shell, int position)
 {
     HICON icon = shell ? (HICON)LoadImageA(shell, MAKEINTRESOURCEA(position + 1), IMAGE_ICON, 16, 16, 0) : nullptr;
     if (!icon) return -1;
-    int index = ImageList_AddIcon(g_browseImages, icon);
+    int index = AddImageListIcon(g_browseImages, icon);
     DestroyIcon(icon);
     return index;
 }
 
 void CreateBrowseImages(HWND tree)
 {
-    g_browseImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 7, 0);
-    HMODULE shell = LoadLibraryA("shell32.dll");
+    g_browseImages = CreateImageList(16, 16, ILC_COLOR32 | ILC_MASK, 7, 0);
+    HMODULE shell = LoadSystemLibrary("shell32.dll");
     g_iconClosedFolder = AddShellIcon(shell, 3);
     g_iconOpenFolder = AddShellIcon(shell, 4);
     g_iconRemote = AddShellIcon(shell, 9);
@@ -499,7 +500,7 @@ void DrawDriveItem(const DRAWITEMSTRUCT* draw)
         char root[4] = {UpperLetter(text[2]), ':', '\\', 0};
         unsigned type = GetDriveTypeA(root);
         if (IsListedDriveType(type))
-            ImageList_Draw(g_browseImages, DriveIcon(type), draw->hDC, draw->rcItem.left + 4, draw->rcItem.top,
+            DrawImageListImage(g_browseImages, DriveIcon(type), draw->hDC, draw->rcItem.left + 4, draw->rcItem.top,
                            ILD_TRANSPARENT);
     }
     SetBkMode(draw->hDC, TRANSPARENT);
@@ -571,7 +572,7 @@ void CloseBrowser(HWND browser)
 {
     g_browserOpen = 0;
     SendDlgItemMessageA(browser, IDC_BROWSE_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
-    if (g_browseImages) ImageList_Destroy(g_browseImages);
+    if (g_browseImages) DestroyImageList(g_browseImages);
     g_browseImages = nullptr;
     for (char*& path : g_drivePaths) {
         FreeBlock(path);
@@ -662,7 +663,7 @@ void ShowSelectedPath(HWND browser, const char* path, unsigned needed)
 
 char* ChooseDestination(HINSTANCE instance, HWND owner, const char* initialPath, unsigned neededBytes)
 {
-    InitCommonControls();   // the tree view's window class
+    LoadCommonControls();   // the tree view's window class
     BrowseParams params = {initialPath ? initialPath : "c:\\", neededBytes};
     INT_PTR result = DialogBoxParamA(instance, "CHOOSE_DESTINATION", owner, BrowserProc, (LPARAM)&params);
     return result == 0 || result == -1 ? nullptr : (char*)result;

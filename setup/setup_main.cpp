@@ -7,6 +7,7 @@
 #include "setup_dir.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "system_library.h"
 #include "wizard_state.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
@@ -32,6 +33,8 @@ void SetDefaultDestination()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Before anything is loaded by name: the medium's folder may be a downloads folder.
+    RestrictLibrarySearch();
     g_hInstance = instance;
     LANGID language = LANGIDFROMLCID(GetSystemDefaultLCID());
     EnterSetupDir();
@@ -40,7 +43,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     g_hwndMain = CreateMainWindow(instance);
     HDC dc = GetDC(g_hwndMain);   // kept for the whole run
-    g_hFont = CreateSetupFont(dc, szFontName, TextToInt(szFontHeight), TextToInt(szFontWidth));
+    g_hFont = CreateSetupFont(dc, szFontName, ScaleFontSize(dc, TextToInt(szFontHeight), LOGPIXELSY),
+                              ScaleFontSize(dc, TextToInt(szFontWidth), LOGPIXELSX));
     SetDefaultDestination();
     int registrationEnabled = RegistrationOffered(language);
 

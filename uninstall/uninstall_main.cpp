@@ -1,15 +1,18 @@
 // The uninstall launcher. It lives inside the game's folder, so it cannot remove the game
 // itself: it writes the remover it carries and the remover's string table to temporary files,
 // starts that remover with both paths and the install log's path, and ends at once, leaving
-// nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
-// strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
+// nothing of the game's folder open. It always ends with exit code 0 and shows nothing, unless
+// the system does not start the remover: that it says (remover_start.h). When strings.dat is
+// there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
 
 #include "paths.h"
 #include "process.h"
+#include "remover_start.h"
 #include "restart.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "system_library.h"
 
 static const char kStringsName[] = "\\strings.dat";
 // The strings copy is tried for about two seconds before the launcher gives up.
@@ -100,6 +103,7 @@ static void DeleteIfMade(const char* path)
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    RestrictLibrarySearch();
     char stringsPath[MAX_PATH + sizeof kStringsName];
     int haveStrings = StringsFileBesideProgram(stringsPath) && FileExists(stringsPath);
     // Without its strings the remover would run silently, removing the game without asking:
@@ -117,15 +121,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     char* arguments = received ? BuildArguments(stringsCopy, LogPathOfArguments(received)) : NULL;
 
     HANDLE remover = NULL;
+    DWORD startError = 0;
     if (arguments) {
         WriteResourceToFile("EXECUTABLE", "UNINSTALLER", removerCopy);
-        remover = StartProgram(removerCopy, arguments);
+        remover = StartRemover(removerCopy, arguments, &startError);
     }
     if (remover) {
         CloseHandle(remover);   // never waited on: the remover outlives this program
     } else {
         DeleteIfMade(removerCopy);
         DeleteIfMade(stringsCopy);
+        if (arguments) ReportRemoverNotStarted(removerCopy, haveStrings ? stringsPath : NULL, startError);
     }
 
     FreeBlock(arguments);

@@ -130,6 +130,14 @@ bool Report(const GameTables& tables)
         if (p.uninstallString.find(game.logPath) != std::string::npos) {
             Say("in the list of installed programs: \"%s\" (key %s)", p.displayName.c_str(), p.key.c_str());
             Say("    its uninstall command: %s", p.uninstallString.c_str());
+            // A 32-bit installer on a 64-bit Windows: its entry and its shared counts are where
+            // the system keeps every 32-bit program's.
+            if (!RunsUnderWow64()) continue;
+            std::string launcher = game.destination + "\\uninstall\\Uninstall.exe";
+            if (!In32BitView("Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + p.key, "") ||
+                !In32BitView("Microsoft\\Windows\\CurrentVersion\\SharedDLLs", launcher))
+                return Fail("the list entry or the shared count of %s is not in the registry's 32-bit view", launcher.c_str());
+            Say("    it and the shared counts are in the registry's 32-bit view (HKLM\\SOFTWARE\\Wow6432Node)");
         }
     if (play) Say("play entry: %s\\%s", game.groupFolder.c_str(), play->file.c_str());
     if (remove) Say("uninstall entry: %s\\%s", game.groupFolder.c_str(), remove->file.c_str());

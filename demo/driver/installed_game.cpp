@@ -168,6 +168,31 @@ std::map<std::string, unsigned long> SharedCounts()
     return counts;
 }
 
+bool RunsUnderWow64()
+{
+    typedef BOOL(WINAPI * Wow64Query)(HANDLE, PBOOL);
+    Wow64Query query = (Wow64Query)(void*)GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "IsWow64Process");
+    BOOL wow64 = FALSE;
+    return query && query(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Whether the key (and the value, when named) is there in the 64-bit view.
+static bool In64BitView(const std::string& key, const std::string& value)
+{
+    const REGSAM kView64 = 0x0100;   // KEY_WOW64_64KEY
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | kView64, &opened) != ERROR_SUCCESS) return false;
+    bool found = value.empty() || RegQueryValueExA(opened, value.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return found;
+}
+
+bool In32BitView(const std::string& keyBelowSoftware, const std::string& value)
+{
+    return In64BitView("SOFTWARE\\Wow6432Node\\" + keyBelowSoftware, value) &&
+           !In64BitView("SOFTWARE\\" + keyBelowSoftware, value);
+}
+
 std::vector<ListedProgram> InstalledPrograms()
 {
     std::vector<ListedProgram> programs;

@@ -40,6 +40,13 @@ std::map<std::string, unsigned long> SharedCounts();
 
 // The system's list of installed programs: every key below HKLM ...\Uninstall, with its
 // DisplayName and UninstallString.
+// Whether this 32-bit program runs on a 64-bit Windows (under WoW64).
+bool RunsUnderWow64();
+// On a 64-bit Windows: the key below HKLM\SOFTWARE (and its value, when one is named) is in
+// the 32-bit view, below SOFTWARE\Wow6432Node, where the system keeps a 32-bit program's
+// keys, and not in the 64-bit view's own.
+bool In32BitView(const std::string& keyBelowSoftware, const std::string& value);
+
 struct ListedProgram {
     std::string key, displayName, uninstallString;
 };

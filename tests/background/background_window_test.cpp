@@ -560,12 +560,8 @@ TEST_CASE("setup.exe shows its colour and picture behind the Welcome page")
                                      {"szFontName", "Tahoma"},
                                      {"szFontHeight", "14"},
                                      {"szFontWidth", "6"}}));
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + setup + "\"";
-    REQUIRE(CreateProcessA(setup.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, medium.c_str(),
-                           &startup, &process));
+    PROCESS_INFORMATION process;
+    REQUIRE(testutil::StartStagedSetup(setup, medium, &process));
     HWND welcome = testutil::WaitForDialog(process.dwProcessId, "Background Welcome");
     CHECK(welcome != nullptr);
     HWND window = FindWindowA("Harbor Background Setup Program", "Harbor Background Setup Program");
@@ -595,10 +591,7 @@ TEST_CASE("setup.exe shows its colour and picture behind the Welcome page")
         }
         CHECK(differ == "");
     }
-    TerminateProcess(process.hProcess, 0);
-    testutil::WaitForProcessEnd(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    testutil::EndStagedSetup(&process);
 }
 
 // ---- palette mode (run on an 8-bit palette screen) ----

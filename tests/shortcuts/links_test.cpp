@@ -15,6 +15,7 @@
 #include "shortcuts.h"
 #include "shell_links.h"
 #include "test_util.h"
+#include "user_rights.h"
 
 namespace {
 
@@ -155,6 +156,37 @@ TEST_CASE("group shortcuts are shell links in the program group, recorded in the
 
     testutil::RemoveTree(group);
     DeleteFileA("C:\\game.exe");
+}
+
+TEST_CASE("an administrator's group goes to the all users' Start menu on Windows NT, the user's own on 95 and 98")
+{
+    // The suite's premise: under Wine the user of an NT setting is an administrator.
+    typedef BOOL(WINAPI * AdminQuery)(void);
+    AdminQuery isUserAnAdmin = (AdminQuery)(void*)GetProcAddress(GetModuleHandleA("shell32.dll"), "IsUserAnAdmin");
+    bool nt = testutil::ExpectedPlatform() == 2;
+    if (nt) {
+        REQUIRE(bool(isUserAnAdmin));
+        REQUIRE(isUserAnAdmin() != FALSE);
+    }
+    CHECK(IsAdministrator() == (nt ? 1 : 0));
+
+    std::string common = Lower(testutil::SpecialFolderPath(CSIDL_COMMON_PROGRAMS));
+    std::string own = Lower(testutil::UserProgramsFolder());
+    REQUIRE_FALSE(own.empty());
+    REQUIRE_FALSE(common.empty());
+    REQUIRE(common != own);
+    Fixture f("shortcuts_all_users");
+    testutil::RemoveTree(own + "\\GI All Users");
+    testutil::RemoveTree(common + "\\GI All Users");
+    std::string expected = (nt ? common : own) + "\\gi all users";
+    char* folder = GetProgramGroupFolder(f.session, "GI All Users", 0);
+    REQUIRE(folder != nullptr);
+    CHECK(Lower(folder) == expected);
+    CHECK(testutil::IsFolder(expected));
+    CHECK(IsRecorded(f.session, expected));
+    // Nothing in the other Start menu.
+    CHECK_FALSE(testutil::Exists((nt ? own : common) + "\\GI All Users"));
+    testutil::RemoveTree(expected);
 }
 
 TEST_CASE("an existing program group folder is used but not recorded")

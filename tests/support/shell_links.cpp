@@ -6,15 +6,28 @@
 
 namespace testutil {
 
-std::string ProgramsFolder()
+std::string SpecialFolderPath(int folder)
 {
     LPITEMIDLIST list = nullptr;
     char path[MAX_PATH] = "";
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list))) {
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folder, &list))) {
         SHGetPathFromIDListA(list, path);
         CoTaskMemFree(list);
     }
     return path;
+}
+
+std::string ProgramsFolder()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    return SpecialFolderPath(version.dwPlatformId == VER_PLATFORM_WIN32_NT ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS);
+}
+
+std::string UserProgramsFolder()
+{
+    return SpecialFolderPath(CSIDL_PROGRAMS);
 }
 
 LinkInfo ReadLink(const std::string& path)

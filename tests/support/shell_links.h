@@ -4,8 +4,14 @@
 
 namespace testutil {
 
-// The file-system path of the Programs folder of the Start menu (CSIDL_PROGRAMS).
+// The file-system path of the Start menu's Programs folder that an installation puts its group
+// in: the all users' one (CSIDL_COMMON_PROGRAMS) on Windows NT and later, where the suite runs
+// as an administrator, and the user's own (CSIDL_PROGRAMS) on Windows 95 and 98.
 std::string ProgramsFolder();
+// The user's own Programs folder (CSIDL_PROGRAMS) on every system.
+std::string UserProgramsFolder();
+// The file-system path of any special folder (a CSIDL_ number); empty when the shell has none.
+std::string SpecialFolderPath(int folder);
 
 struct LinkInfo {
     bool loaded = false;

@@ -17,6 +17,12 @@ std::string PlatformName()
     return p ? p : "";
 }
 
+bool Is64BitSetting()
+{
+    std::string name = PlatformName();
+    return name.size() > 3 && name.compare(name.size() - 3, 3, "-64") == 0;
+}
+
 static std::string UnixToWindows(const char* unixPath)
 {
     std::string s = "Z:";

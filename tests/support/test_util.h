@@ -10,8 +10,10 @@ namespace testutil {
 
 // 1 for the Windows 95/98 family, 2 for NT: what the suite's current Wine setting emulates.
 int ExpectedPlatform();
-// "nt40" or "win98": the Wine version setting of this run.
+// "nt40", "win98" or "win10-64": the Wine setting of this run.
 std::string PlatformName();
+// The setting is a 64-bit prefix (the programs run under WoW64).
+bool Is64BitSetting();
 
 // A fresh, empty folder C:\gitest\<name> (removed first if it exists).
 std::string FreshDir(const std::string& name);

@@ -42,6 +42,9 @@ TEST_CASE("the demo game from its CD: installed, played from its Play shortcut, 
 
     CheckFinished(RunSetup(demo), at);
     CheckInstalled(demo, at);
+    // A 32-bit installer on a 64-bit system: its list entry and shared counts are where every
+    // 32-bit program reads them.
+    if (testutil::Is64BitSetting()) CheckIn32BitView(before, {at.launcher, at.strings});
     CHECK(testutil::ReadFile(at.strings) == testutil::ReadFile(demo.root + "\\uninst_e.dat"));
     // Only the medium's data tree and the uninstall folder are in the destination.
     std::map<std::string, std::string> data = TreeFiles(demo.root + "\\data");

@@ -20,11 +20,16 @@ void ListEntries(const std::string& folder, std::vector<std::string>* out)
     });
 }
 
-std::vector<std::string> SubKeys(const char* path)
+// KEY_WOW64_64KEY: a 32-bit program's way to the 64-bit view on a 64-bit system.
+const REGSAM kView64 = 0x0100;
+const char kSharedDlls64[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kUninstallList64[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::vector<std::string> SubKeys(const char* path, REGSAM view = 0)
 {
     std::vector<std::string> names;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return names;
     char name[1024];
     for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) names.push_back(name);
     RegCloseKey(key);
@@ -38,7 +43,10 @@ SystemState TakeSystemState()
 {
     SystemState state;
     ListEntries(testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str(), &state.entries);
+    // Both Start menus: the group goes to the all users' one, and must never land in the user's.
     ListEntries(testutil::ProgramsFolder(), &state.entries);
+    if (lstrcmpiA(testutil::ProgramsFolder().c_str(), testutil::UserProgramsFolder().c_str()) != 0)
+        ListEntries(testutil::UserProgramsFolder(), &state.entries);
     std::sort(state.entries.begin(), state.entries.end());
     state.shared = testutil::SharedDllValues(false);   // names kept whole: double-byte paths
     state.installedPrograms = SubKeys(kUninstallList);
@@ -73,6 +81,36 @@ void CheckAsBefore(const SystemState& before)
         bool wasThere = lstrcmpiA(value.first.c_str(), programFiles.c_str()) == 0 ||
                         std::binary_search(before.entries.begin(), before.entries.end(), value.first + "\\");
         if (!wasThere) CHECK_FALSE(testutil::Exists(value.first));
+    }
+}
+
+static bool HasValue(const char* keyPath, const std::string& name, REGSAM view)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
+void CheckIn32BitView(const SystemState& before, const std::vector<std::string>& sharedPaths)
+{
+    std::vector<std::string> now = SubKeys(kUninstallList), added;
+    std::set_difference(now.begin(), now.end(), before.installedPrograms.begin(), before.installedPrograms.end(),
+                        std::back_inserter(added));
+    REQUIRE_FALSE(added.empty());
+    std::vector<std::string> in32 = SubKeys(kUninstallList64, kView64), in64 = SubKeys(kUninstallList, kView64);
+    for (const std::string& entry : added) {
+        CAPTURE(entry);
+        CHECK(std::binary_search(in32.begin(), in32.end(), entry));
+        CHECK_FALSE(std::binary_search(in64.begin(), in64.end(), entry));
+    }
+    REQUIRE_FALSE(sharedPaths.empty());
+    for (const std::string& path : sharedPaths) {
+        CAPTURE(path);
+        CHECK(SharedCount(path) > 0);
+        CHECK(HasValue(kSharedDlls64, path, kView64));
+        CHECK_FALSE(HasValue(kSharedDlls, path, kView64));
     }
 }
 

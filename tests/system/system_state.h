@@ -1,5 +1,5 @@
 // What an installation changes on the system, taken before it and compared after its removal:
-// the files and folders below Program Files and the Start menu's Programs folder, the shared
+// the files and folders below Program Files and the Start menus' Programs folders, the shared
 // file counts under SharedDLLs and the list of installed programs.
 #pragma once
 #include <windows.h>
@@ -25,3 +25,8 @@ std::map<std::string, std::string> TreeFiles(const std::string& folder);
 
 // The SharedDLLs count of a path (0 when it has none).
 DWORD SharedCount(const std::string& path);
+
+// On a 64-bit setting: the list entries that came since `before` and the SharedDLLs values of
+// the paths are in the 32-bit view of the registry (below Wow6432Node, as the system keeps a
+// 32-bit program's), and none of them is in the 64-bit view's own keys.
+void CheckIn32BitView(const SystemState& before, const std::vector<std::string>& sharedPaths);

@@ -3,10 +3,13 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "message_boxes.h"
+#include "scramble_table.h"
 #include "test_util.h"
 
 namespace {
@@ -266,13 +269,50 @@ TEST_CASE("a strings.dat held for a moment is copied once it is free")
     Launcher::Clean(run);
 }
 
-TEST_CASE("a remover copy that cannot be started leaves no temporary file")
+std::string ScrambledTable(const std::string& text)
 {
-    Launcher launcher("launcher_no_start", "tests/uninstall_launcher/launcher_with_junk.exe", &kStringsBytes);
-    LauncherRun run = launcher.Run("\"" + launcher.program + "\" C:\\Games\\Demo\\uninstall\\Demo.log", false);
-    CHECK(run.exitCode == 0);
-    CHECK(run.newFiles.empty());
-    Launcher::Clean(run);
+    std::string bytes = text;
+    ScrambleBytes(reinterpret_cast<unsigned char*>(&bytes[0]), (unsigned)bytes.size(), g_scrambleTable);
+    return bytes;
+}
+
+TEST_CASE("a remover copy that cannot be started is reported, with the table's texts or built-in ones, and leaves no temporary file")
+{
+    struct StartCase {
+        const char* name;
+        std::string strings;         // strings.dat beside the launcher
+        bool withStrings;
+        const char* caption;         // of the report
+        const char* textStart;       // what the report's text begins with, before the reason
+    };
+    const char kBuiltIn[] = "The uninstaller could not be started, so nothing has been removed.";
+    const StartCase cases[] = {
+        {"the table's texts", ScrambledTable("##szInformation\r\nStarfall\r\n##szRemoverNotStarted\r\nNo uninstaller (%s) %%\r\n"),
+         true, "Starfall", "No uninstaller ("},
+        {"a table without the two names", ScrambledTable("##szDeleteQ\r\nRemove %s?\r\n"), true, "Uninstall", kBuiltIn},
+        {"a strings.dat that is no table", kStringsBytes, true, "Uninstall", kBuiltIn},
+        {"no strings.dat", "", false, "Uninstall", kBuiltIn},
+    };
+    for (const StartCase& c : cases) {
+        CAPTURE(c.name);
+        Launcher launcher("launcher_no_start", "tests/uninstall_launcher/launcher_with_junk.exe",
+                          c.withStrings ? &c.strings : nullptr);
+        testutil::BoxWatch* watch = testutil::StartBoxWatch();
+        LauncherRun run = launcher.Run("\"" + launcher.program + "\" C:\\Games\\Demo\\uninstall\\Demo.log", false);
+        std::vector<testutil::MessageBoxSeen> boxes = testutil::StopBoxWatch(watch);
+        CHECK(run.exitCode == 0);
+        CHECK(run.newFiles.empty());
+        REQUIRE(boxes.size() == 1);
+        CHECK(boxes[0].caption == c.caption);
+        CAPTURE(boxes[0].text);
+        CHECK(boxes[0].text.rfind(c.textStart, 0) == 0);
+        // The system's reason follows ("%s"), and "%%" is one percent sign.
+        CHECK(boxes[0].text.size() > strlen(c.textStart) + 10);
+        CHECK(boxes[0].text.find("%s") == std::string::npos);
+        if (c.textStart[0] == 'N') CHECK(boxes[0].text.find(") %") != std::string::npos);
+        CHECK(boxes[0].text.find("%1") == std::string::npos);   // the system's insert is filled
+        Launcher::Clean(run);
+    }
 }
 
 TEST_CASE("the built uninstall.exe writes the built remover byte for byte and starts it")

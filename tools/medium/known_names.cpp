@@ -17,6 +17,7 @@ const OptionalName optionalNames[] = {
     {FOR_SETUP, "szLogDiskFull"},
     {FOR_SETUP, "szLogFolderError"},
     {FOR_SETUP, "szFolderHasFiles"},
+    {FOR_REMOVER, "szRemoverNotStarted"},   // the uninstall launcher's, from the remover's table
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ const char USAGE[] =
     "                    [--codepage N] [--include-all] [--strict]\n"
     "       medium check MEDIUM_DIR [--codepage N] [--strict]\n"
     "       medium new GAME_DIR --name \"GAME NAME\" --maker \"MAKER NAME\" [--codepage N]\n"
-    "       medium try MEDIUM_DIR [--setting nt40|win98] [--codepage N] [--auto]\n"
+    "       medium try MEDIUM_DIR [--setting nt40|win98|win10-64] [--codepage N] [--auto]\n"
     "       medium --help | --version\n"
     "build  assembles the medium from GAME_DIR (strings.txt, uninst_e.txt, the two pictures szBMP\n"
     "       and szEregBMP name, data/, optionally register.exe and contest.url) and PROGRAMS_DIR\n"
@@ -85,7 +85,7 @@ int TryCommand(int argc, char** argv)
         bool hasValue = i + 1 < argc;
         if (arg == "--setting" && hasValue) {
             request.setting = argv[++i];
-            if (request.setting != "nt40" && request.setting != "win98") return Usage();
+            if (request.setting != "nt40" && request.setting != "win98" && request.setting != "win10-64") return Usage();
         } else if (arg == "--codepage" && hasValue) {
             if (!ReadCodePage(argv[++i], &request.page, &code)) return code;
         } else if (arg == "--auto") request.automatic = true;

@@ -71,6 +71,8 @@ const TextUse g_textUses[] = {
     {FOR_REMOVER, "szRestartNow", nullptr, BUTTON_LABEL, "RESTARTNOW", 79, 14, false, nullptr},
     {FOR_REMOVER, "szRestartLater", nullptr, BUTTON_LABEL, "RESTARTNOW", 78, 14, false, nullptr},
     {FOR_REMOVER, "szInformation", nullptr, SHOWN_ELSEWHERE, "captions", 0, 0, false, nullptr},
+    // the uninstall launcher, from the remover's table: its "%s" is the system's reason
+    {FOR_REMOVER, "szRemoverNotStarted", "n", SHOWN_ELSEWHERE, "message box", 0, 0, false, nullptr},
 };
 const int g_textUseCount = sizeof g_textUses / sizeof g_textUses[0];
 

@@ -8,7 +8,7 @@
 
 struct TryRequest {
     std::string medium;
-    std::string setting = "nt40";   // nt40 or win98
+    std::string setting = "nt40";   // nt40, win98 or win10-64 (64-bit Windows 10)
     CodePage page{1252};
     bool automatic = false;         // the walk under Xvfb even with a display
 };
