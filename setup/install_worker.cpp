@@ -173,6 +173,7 @@ void FinishOrUndo(const char* logPath)
 DWORD Install()
 {
     g_copyDiskFull = 0;
+    ForgetSentProgress();
     WorkerPaths paths;
     InstallSession* session = nullptr;
     int status = 0;
