@@ -2,9 +2,15 @@
 // plain system calls, on a tree of many small files and on a tree of a few large ones, and the
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
-//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree three times as
-//   many, at least 9: a run of it takes a tenth of a second, so one busy moment of the machine
-//   would otherwise move its median)
+//   gibench [runs] [--breakdown] [--no-memory] [--no-engine]
+//           [--media SMALL LARGE --peer FOLDER [--landed SMALL LARGE]]
+//   (default 5 runs; the large tree three times as many, at least 9: a run of it takes a tenth
+//   of a second, so one busy moment of the machine would otherwise move its median)
+// With --media (two medium folders made by the medium tool, each ending in a backslash) and
+// --peer (the folder of the peer's installers), the whole programs are timed too, in as many
+// rounds as runs: what a player waits for, against the peer and the plain floors (bench_whole.h);
+// --landed races the media of an earlier build in the same rounds. --no-engine leaves out the
+// engine's phases.
 // Each tree is also installed with setup's own progress callback, whose every report is a
 // synchronous message to a bar window of another thread (what a player sees, reported against
 // the plain copy without a target of its own); and the walk is also timed with an open of every
@@ -24,6 +30,7 @@
 #include "bench_breakdown.h"
 #include "bench_memory.h"
 #include "bench_tree.h"
+#include "bench_whole.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
 
@@ -245,11 +252,20 @@ std::string SystemName()
 int main(int argc, char** argv)
 {
     int runs = 5;
-    bool breakdown = false, memory = true;
+    bool breakdown = false, memory = true, engine = true;
     unsigned memoryChild = 0;
+    WholeOptions whole;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--breakdown") == 0) breakdown = true;
         else if (strcmp(argv[i], "--no-memory") == 0) memory = false;
+        else if (strcmp(argv[i], "--no-engine") == 0) engine = false;
+        else if (strcmp(argv[i], "--media") == 0 && i + 2 < argc) {
+            whole.media[0] = argv[++i];
+            whole.media[1] = argv[++i];
+        } else if (strcmp(argv[i], "--landed") == 0 && i + 2 < argc) {
+            whole.landed[0] = argv[++i];
+            whole.landed[1] = argv[++i];
+        } else if (strcmp(argv[i], "--peer") == 0 && i + 1 < argc) whole.peerFolder = argv[++i];
         else if (strcmp(argv[i], "--memory-child") == 0 && i + 1 < argc) memoryChild = (unsigned)atoi(argv[++i]);
         else runs = atoi(argv[i]);
     }
@@ -266,6 +282,13 @@ int main(int argc, char** argv)
         return code;
     }
 
+    whole.rounds = runs;
+    if (!engine) {
+        PlainRemove(base);
+        int failed = whole.media[0].empty() ? 0 : RunWholePrograms(whole);
+        if (failed) printf("\n%d round(s) did not do their work; see above\n", failed);
+        return failed ? 1 : 0;
+    }
     int largeRuns = runs < 3 ? 9 : 3 * runs;
     printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
            largeRuns);
@@ -296,6 +319,11 @@ int main(int argc, char** argv)
         char program[MAX_PATH];
         GetModuleFileNameA(nullptr, program, sizeof program);
         PrintMemory(program);
+    }
+    if (!whole.media[0].empty()) {
+        printf("\n");
+        int failed = RunWholePrograms(whole);
+        if (failed) g_failures.Note(false, "rounds of the whole programs did not do their work");
     }
     if (g_failures.count) printf("\n%d run(s) did not do their work; see above\n", g_failures.count);
     fflush(stdout);
