@@ -600,23 +600,20 @@ int AppendRecordToFile(const char* path, int type, const char* text)
     return AppendRecordsToFile(path, type, &text, 1);
 }
 
-int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+namespace {
+
+// CR LF and each text, scrambled for the offsets at which they land, written in one write at
+// the end the file has under the append lock.
+int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count)
 {
-    if (!path || !texts) return LOG_CANNOT_OPEN;
+    if (!texts) return LOG_CANNOT_OPEN;
     size_t total = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (!texts[i]) return LOG_CANNOT_OPEN;
         total += strlen(texts[i]) + 2;
     }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
-
     char* bytes = (char*)malloc(total ? total : 1);
-    if (!bytes) {
-        CloseHandle(file);
-        return LOG_NO_MEMORY;
-    }
+    if (!bytes) return LOG_NO_MEMORY;
     size_t at = 0;
     for (unsigned i = 0; i < count; ++i) {
         size_t length = strlen(texts[i]);
@@ -637,6 +634,24 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
         UnlockLogAppends(file);
     }
     free(bytes);
+    return status;
+}
+
+}  // namespace
+
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+{
+    if (!path || !texts) return LOG_CANNOT_OPEN;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
+    int status = AppendUnderLock(file, type, texts, count);
     CloseHandle(file);
     return status;
+}
+
+int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count)
+{
+    if (file == INVALID_HANDLE_VALUE || !file) return LOG_CANNOT_OPEN;
+    return AppendUnderLock(file, type, texts, count);
 }
