@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "background_window.h"
+#include "early_measures.h"
 #include "page_loop.h"
 #include "program_files.h"
 #include "setup_dir.h"
@@ -33,6 +34,8 @@ void SetDefaultDestination()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     g_hInstance = instance;
+    // The requirements page's slow measurements run while the player reads the first pages.
+    StartEarlyMeasures();
     LANGID language = LANGIDFROMLCID(GetSystemDefaultLCID());
     EnterSetupDir();
     // A string table that cannot be used has been reported by the loader; nothing else shows.
