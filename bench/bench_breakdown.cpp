@@ -15,6 +15,7 @@
 #include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
+#include "shared_dlls_names.h"
 #include "uninstall_engine.h"
 
 namespace {
@@ -351,14 +352,15 @@ void PrintBreakdown(const std::string& base, const std::string& source)
     {
         PathFacts facts;
         StartPathFacts(&facts);
-        HKEY sharedDlls = nullptr;
+        SharedDllsKey sharedDlls = {nullptr, nullptr, (unsigned)plainTargets.size()};
         table = nullptr;
         n = 0;
         Time("UndoParsedRecord of a delete record (in an undo pass)", plainTargets, [&](const std::string&) {
             UndoParsedRecord(records[n++].c_str(), nullptr, nullptr, 1, &table, &sharedDlls);
         });
         FreeSharedCounts(table);
-        if (sharedDlls) RegCloseKey(sharedDlls);
+        if (sharedDlls.key) RegCloseKey(sharedDlls.key);
+        FreeSharedDllsNames(sharedDlls.names);
         EndPathFacts(&facts);
     }
     PlainRemove(copy);
