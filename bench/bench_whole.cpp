@@ -113,6 +113,12 @@ void RunTreeRounds(const WholeOptions& o, int tree, TreeTimes* t)
     fflush(stdout);
     PlainRemove(kPeerDest);
     PlainRemove(kFloorDest);
+    // One round untimed: the first programs of a Wine session start slower while the
+    // session's own services are still coming up, and the files are read once.
+    TreeTimes warmUp;
+    RecordPlayer(RunPlayer(medium, files), &warmUp, false);
+    RunPeer(o.peerFolder, kTreeNames[tree], &warmUp);
+    if (landed) RecordPlayer(RunPlayer(o.landed[tree], files), &warmUp, true);
     for (int round = 0; round < o.rounds; ++round) {
         for (int turn = 0; turn < variants; ++turn) {
             switch ((round + turn) % variants) {
@@ -127,13 +133,18 @@ void RunTreeRounds(const WholeOptions& o, int tree, TreeTimes* t)
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// A peer whose run with files took no longer than its run without them (their difference
+// lost in the noise) gives no ratio.
 void PrintRow(const char* phase, const char* tree, double ours, double peer, double floor, double target,
               double landed)
 {
     char name[48];
     snprintf(name, sizeof name, "%s %s", phase, tree);
-    printf("%-22s %9.1f %9.1f %9.1f %8.2f %8.2f   <= %.2f %-6s", name, ours, peer, floor, Ratio(ours, floor),
-           Ratio(ours, peer), target, Ratio(ours, peer) <= target ? "met" : "MISSED");
+    printf("%-22s %9.1f %9.1f %9.1f %8.2f ", name, ours, peer, floor, Ratio(ours, floor));
+    if (peer > 0)
+        printf("%8.2f   <= %.2f %-6s", Ratio(ours, peer), target, Ratio(ours, peer) <= target ? "met" : "MISSED");
+    else
+        printf("%8s   <= %.2f %-6s", "-", target, "-");
     if (landed > 0) printf("  landed %.1f (ours/landed %.2f)", landed, Ratio(ours, landed));
     printf("\n");
 }
