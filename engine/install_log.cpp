@@ -604,7 +604,7 @@ namespace {
 
 // CR LF and each text, scrambled for the offsets at which they land, written in one write at
 // the end the file has under the append lock.
-int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count)
+int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
 {
     if (!texts) return LOG_CANNOT_OPEN;
     size_t total = 0;
@@ -629,7 +629,10 @@ int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned co
         if (end != 0xFFFFFFFF && SeekTo(file, end)) {
             ScrambleLogBytes(type, bytes, end, (unsigned)total);
             DWORD written = 0;
-            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) status = LOG_OK;
+            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) {
+                status = LOG_OK;
+                if (endAfter) *endAfter = end + (unsigned)total;
+            }
         }
         UnlockLogAppends(file);
     }
@@ -645,13 +648,13 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
-    int status = AppendUnderLock(file, type, texts, count);
+    int status = AppendUnderLock(file, type, texts, count, nullptr);
     CloseHandle(file);
     return status;
 }
 
-int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count)
+int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
 {
     if (file == INVALID_HANDLE_VALUE || !file) return LOG_CANNOT_OPEN;
-    return AppendUnderLock(file, type, texts, count);
+    return AppendUnderLock(file, type, texts, count, endAfter);
 }

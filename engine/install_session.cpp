@@ -315,11 +315,12 @@ static int StoreRecord(InstallSession* session, LogRecord* record)
     // Through the handle the session holds: the append lock, not a handle of its own, is what
     // lets another writer's records land between the session's.
     const char* text = record->text;
-    status = AppendRecordsToHandle(session->file, session->logType, &text, 1);
+    unsigned end = 0;
+    status = AppendRecordsToHandle(session->file, session->logType, &text, 1, &end);
     if (status) return status;
     CommitLikeClose(session->file);
-    DWORD size = GetFileSize(session->file, nullptr);
-    if (size != 0xFFFFFFFF) session->readPosition = size;
+    // The end this append made: what others append from now on is taken in by the next read.
+    session->readPosition = end;
     return INSTALL_OK;
 }
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         char record[128];
         snprintf(record, sizeof record, "01bda4e7c5d96000:delete::\"c:\\\\%s\\\\%d\"", argv[2], i);
         const char* text = record;
-        int status = held != INVALID_HANDLE_VALUE ? AppendRecordsToHandle(held, type, &text, 1)
+        int status = held != INVALID_HANDLE_VALUE ? AppendRecordsToHandle(held, type, &text, 1, nullptr)
                                                   : AppendRecordToFile(argv[1], type, record);
         if (status != LOG_OK) return 1;
     }
