@@ -12,6 +12,10 @@
 namespace {
 
 const DWORD kPageTimeoutMs = 120000;
+// The least time a player spends on the Welcome page before pressing its button; setup uses it
+// (the requirements page's measurements run meanwhile), so a driver that pressed at once would
+// wait for what no player waits for. Left out of the time to the Destination page.
+const DWORD kWelcomeReadingMs = 500;
 const int kMessageBoxText = 0xFFFF;
 
 double Now()
@@ -202,10 +206,12 @@ bool RunSetup(const std::string& medium, unsigned expectFiles, PlayerRun* run)
     HWND welcome = WaitFor(&job, IsMessagePage);
     if (!welcome) return Fail("setup's Welcome page did not come");
     run->startup = Now() - start;
+    Sleep(kWelcomeReadingMs);
+    double read = Now();
     Press(welcome, IDC_FIRST_BUTTON);
     HWND destination = WaitFor(&job, IsDestinationPage);
     if (!destination) return Fail("setup's Destination page did not come");
-    run->toDestination = Now() - start;
+    run->toDestination = Now() - read + run->startup;
     run->destination = ItemText(destination, IDC_DEST_PATH);
     PlainRemove(run->destination);
 

@@ -12,14 +12,15 @@
 struct PlayerRun {
     bool ok = false;
     double startup = 0;         // start of setup.exe to its Welcome page
-    double toDestination = 0;   // start of setup.exe to its Destination page (Welcome pressed at once)
+    double toDestination = 0;   // start of setup.exe to its Destination page, less the player's reading of Welcome
     double install = 0;         // Install pressed to the Finish page
     double uninstall = 0;       // Yes to the remover's final message
     std::string destination;    // where setup installed
 };
 
 // Runs setup.exe of the medium folder (its path ends with a backslash) to the game's default
-// destination, checks that it holds expectFiles files, and removes the game again.
+// destination (Welcome pressed after half a second's reading, every other page at once),
+// checks that it holds expectFiles files, and removes the game again.
 PlayerRun RunPlayer(const std::string& medium, unsigned expectFiles);
 
 // One silent run of a program (the peer's installer or uninstaller) and of every process it
