@@ -11,10 +11,12 @@
 // rounds as runs: what a player waits for, against the peer and the plain floors (bench_whole.h);
 // --landed races the media of an earlier build in the same rounds. --no-engine leaves out the
 // engine's phases.
-// Each tree is also installed with setup's own progress callback, whose every report is a
-// synchronous message to a bar window of another thread (what a player sees, reported against
-// the plain copy without a target of its own); and the walk is also timed with an open of every
-// source, the least a counting run must do (its floor). --breakdown also times the
+// Each tree is also installed with setup's own progress callback, which sends a bar window of
+// another thread a synchronous message for every report of a new whole percentage (what a
+// player sees, reported against the plain copy without a target of its own); and the walk is
+// also timed with an open of every source, the least a counting run must do (its floor). The
+// removal runs as the remover runs it: the collection with its detection pass, then the undo
+// pass, both with a callback like the remover's. --breakdown also times the
 // engine's per-file steps one by one; the memory lines (peak working set of an installation of
 // 2,000 and of 20,000 files, each in a child process) are left out with --no-memory.
 #include <windows.h>
@@ -93,16 +95,40 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     return elapsed;
 }
 
-// The engine's removal: collection of the log, then the undo pass over the collected list.
+// What the remover's callback does with the reports: the detection pass notes the files in
+// use, the undo pass leaves in place (and notes) what is in use or cannot be removed.
+struct RemoverReports {
+    unsigned inUse = 0;
+    unsigned leftInPlace = 0;
+};
+
+void RemoverLikeCallback(UndoInfo* info, int undo, void* context)
+{
+    RemoverReports* reports = static_cast<RemoverReports*>(context);
+    if (!info) return;
+    if (!undo) {
+        if (info->status == UNDO_IN_USE) ++reports->inUse;
+        return;
+    }
+    if (info->status == UNDO_CANNOT_REMOVE || info->status == UNDO_IN_USE) {
+        ++reports->leftInPlace;
+        info->skip = 1;
+    }
+}
+
+// The engine's removal as the remover runs it: collection of the log with the detection pass,
+// then the undo pass over the collected list, both with a callback like the remover's.
 double EngineUninstall(const std::string& log)
 {
     double start = Now();
     char* list = nullptr;
-    UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
-    if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
+    RemoverReports reports;
+    UninstallFromLog(log.c_str(), &list, RemoverLikeCallback, &reports);
+    if (list) UninstallFromLog(list, nullptr, RemoverLikeCallback, &reports);
     free(list);
     double elapsed = Now() - start;
     g_failures.Note(list != nullptr, "no log was collected for the removal");
+    g_failures.Note(reports.inUse == 0 && reports.leftInPlace == 0, "the removal found files in use");
     return elapsed;
 }
 
