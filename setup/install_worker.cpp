@@ -8,6 +8,7 @@
 #include "copy_progress.h"
 #include "install_files.h"
 #include "install_session.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "process.h"
 #include "setup_strings.h"
@@ -190,11 +191,18 @@ DWORD Install()
     SetRunOptions(session, 1, &total);
     char* names[6] = {};
     InstallSession* aborted = nullptr;
+    // The steps are one operation for the path services: the drive and the folders of the
+    // launcher, the tables and the Start-menu entries are looked up once (each InstallFiles
+    // keeps facts of its own). They end here, after an abort too: the exception leaves this
+    // frame alone.
+    PathFacts facts;
+    StartPathFacts(&facts);
     try {
         RunSteps(session, paths, 1, &total, names);
     } catch (const InstallAbort& abort) {
         aborted = abort.session;
     }
+    EndPathFacts(&facts);
     FreeShortcutNames(names);
 
     if (aborted) {
@@ -222,11 +230,14 @@ DWORD Count(unsigned* result)
     SetRunOptions(session, 0, &total);
     char* names[6] = {};
     InstallSession* aborted = nullptr;
+    PathFacts facts;   // one operation, as the installation's steps are
+    StartPathFacts(&facts);
     try {
         RunSteps(session, paths, 0, &total, names);
     } catch (const InstallAbort& abort) {
         aborted = abort.session;
     }
+    EndPathFacts(&facts);
     FreeShortcutNames(names);
     CloseInstallLog(aborted ? aborted : session);
     if (!aborted) *result = total;
