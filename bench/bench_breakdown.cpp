@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench_clock.h"
 #include "bench_tree.h"
 #include "file_copy.h"
 #include "install_files.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-double NowMicroseconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1e6 / (double)frequency.QuadPart;
-}
+double NowMicroseconds() { return NowMs() * 1000.0; }
 
 // The files of a tree, at most limit of them.
 void ListFiles(const std::string& folder, std::vector<std::string>& files, size_t limit)

@@ -30,6 +30,7 @@
 
 #include "bench_bar.h"
 #include "bench_breakdown.h"
+#include "bench_clock.h"
 #include "bench_memory.h"
 #include "bench_tree.h"
 #include "bench_whole.h"
@@ -37,23 +38,6 @@
 #include "uninstall_engine.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Failure {
     int count = 0;
@@ -72,12 +56,12 @@ Failure g_failures;
 double EngineInstall(const std::string& source, const std::string& dest, const std::string& log,
                      BarProgress* bar = nullptr)
 {
-    double start = Now();
+    double start = NowMs();
     int status = 0;
     InstallSession* session = OpenInstallLog(log.c_str(), &status);
     if (!session) {
         g_failures.Note(false, "the install log could not be opened");
-        return Now() - start;
+        return NowMs() - start;
     }
     SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
@@ -90,7 +74,7 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
     if (bar) EndBarInstall(bar);
-    double elapsed = Now() - start;
+    double elapsed = NowMs() - start;
     g_failures.Note(result == INSTALL_OK, "the engine's installation did not succeed");
     return elapsed;
 }
@@ -120,13 +104,13 @@ void RemoverLikeCallback(UndoInfo* info, int undo, void* context)
 // then the undo pass over the collected list, both with a callback like the remover's.
 double EngineUninstall(const std::string& log)
 {
-    double start = Now();
+    double start = NowMs();
     char* list = nullptr;
     RemoverReports reports;
     UninstallFromLog(log.c_str(), &list, RemoverLikeCallback, &reports);
     if (list) UninstallFromLog(list, nullptr, RemoverLikeCallback, &reports);
     free(list);
-    double elapsed = Now() - start;
+    double elapsed = NowMs() - start;
     g_failures.Note(list != nullptr, "no log was collected for the removal");
     g_failures.Note(reports.inUse == 0 && reports.leftInPlace == 0, "the removal found files in use");
     return elapsed;
@@ -140,7 +124,7 @@ void AddStepBytes(InstallProgress* progress, void* userData)
 
 double EngineCount(const std::string& source, const std::string& dest, unsigned long long* bytes)
 {
-    double start = Now();
+    double start = NowMs();
     InstallSession* session = OpenInstallLog(nullptr, nullptr);
     SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
@@ -150,7 +134,7 @@ double EngineCount(const std::string& source, const std::string& dest, unsigned 
     *bytes = 0;
     InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
-    return Now() - start;
+    return NowMs() - start;
 }
 
 struct Phase {
@@ -227,14 +211,14 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
                 if (variant == 0) uninstall->engine.push_back(uninstalled);
                 g_failures.Note(!PathExists(dest), "the engine's removal left the destination");
             } else {
-                double start = Now();
+                double start = NowMs();
                 g_failures.Note(PlainCopy(source, dest), "the plain copy failed");
-                double copied = Now() - start;
+                double copied = NowMs() - start;
                 install->plain.push_back(copied);
                 installBar->plain.push_back(copied);
-                start = Now();
+                start = NowMs();
                 g_failures.Note(PlainRemove(dest), "the plain removal failed");
-                uninstall->plain.push_back(Now() - start);
+                uninstall->plain.push_back(NowMs() - start);
             }
             if (count && variant != 1) {
                 if (variant == 0) {
@@ -242,16 +226,16 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
                     count->engine.push_back(EngineCount(source, dest, &bytes));
                     g_failures.Note(bytes >= made.bytes, "the counting run counted less than the tree holds");
                 } else {
-                    double start = Now();
+                    double start = NowMs();
                     TreeTotals walked = WalkTree(source);
-                    double walk = Now() - start;
+                    double walk = NowMs() - start;
                     count->plain.push_back(walk);
                     g_failures.Note(walked.bytes == made.bytes, "the walk found another size");
                     // The least a counting run does: the walk, and an open of every source to
                     // compare its size.
-                    start = Now();
+                    start = NowMs();
                     walked = WalkTree(source, true);
-                    countFloor->engine.push_back(Now() - start);
+                    countFloor->engine.push_back(NowMs() - start);
                     countFloor->plain.push_back(walk);
                     g_failures.Note(walked.bytes == made.bytes, "the walk with opens found another size");
                 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench_clock.h"
 #include "bench_tree.h"
 #include "setup_ids.h"
 
@@ -17,15 +18,6 @@ const DWORD kPageTimeoutMs = 120000;
 // wait for what no player waits for. Left out of the time to the Destination page.
 const DWORD kWelcomeReadingMs = 500;
 const int kMessageBoxText = 0xFFFF;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 // A program and every process it starts, in a job whose port says when the last has ended.
 struct Job {
@@ -201,25 +193,25 @@ bool Fail(const char* what)
 bool RunSetup(const std::string& medium, unsigned expectFiles, PlayerRun* run)
 {
     Job job;
-    double start = Now();
+    double start = NowMs();
     if (!StartInJob(&job, "\"" + medium + "setup.exe\"", medium.c_str())) return Fail("setup could not be started");
     HWND welcome = WaitFor(&job, IsMessagePage);
     if (!welcome) return Fail("setup's Welcome page did not come");
-    run->startup = Now() - start;
+    run->startup = NowMs() - start;
     Sleep(kWelcomeReadingMs);
-    double read = Now();
+    double read = NowMs();
     Press(welcome, IDC_FIRST_BUTTON);
     HWND destination = WaitFor(&job, IsDestinationPage);
     if (!destination) return Fail("setup's Destination page did not come");
-    run->toDestination = Now() - read + run->startup;
+    run->toDestination = NowMs() - read + run->startup;
     run->destination = ItemText(destination, IDC_DEST_PATH);
     PlainRemove(run->destination);
 
-    double pressed = Now();
+    double pressed = NowMs();
     Press(destination, IDC_INSTALL);
     HWND finish = WaitFor(&job, IsEndPage, welcome);
     if (!finish) return Fail("setup's Finish page did not come");
-    run->install = Now() - pressed;
+    run->install = NowMs() - pressed;
     Press(finish, IDC_FIRST_BUTTON);
     if (!WaitForJobEnd(&job, kPageTimeoutMs)) return Fail("setup did not end");
     // The game's files and the uninstall folder's launcher, strings and log.
@@ -236,11 +228,11 @@ bool RunRemover(PlayerRun* run)
     if (!StartInJob(&job, command, nullptr)) return Fail("the uninstall command could not be started");
     HWND question = WaitFor(&job, IsQuestionBox);
     if (!question) return Fail("the remover's question did not come");
-    double pressed = Now();
+    double pressed = NowMs();
     Press(question, IDYES);
     HWND final = WaitFor(&job, IsFinalBox, question);
     if (!final) return Fail("the remover's final message did not come");
-    run->uninstall = Now() - pressed;
+    run->uninstall = NowMs() - pressed;
     Press(final, IDOK);
     if (!WaitForJobEnd(&job, kPageTimeoutMs)) return Fail("the remover did not end");
     if (PathExists(run->destination)) return Fail("the removal left the destination");
@@ -260,8 +252,8 @@ PlayerRun RunPlayer(const std::string& medium, unsigned expectFiles)
 double RunSilently(const std::string& commandLine)
 {
     Job job;
-    double start = Now();
+    double start = NowMs();
     if (!StartInJob(&job, commandLine, nullptr)) return -1;
     if (!WaitForJobEnd(&job, kPageTimeoutMs)) return -1;
-    return Now() - start;
+    return NowMs() - start;
 }

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <stdio.h>
 
-#include <algorithm>
 #include <vector>
 
+#include "bench_clock.h"
 #include "bench_player.h"
 #include "bench_tree.h"
 
@@ -20,23 +20,6 @@ const double kInstallTargets[2] = {1.0, 0.75};
 const double kUninstallTargets[2] = {1.0, 1.0};
 // Start to the Destination page: within setup's start-up plus this many counting floors.
 const double kDestinationFloors = 1.5;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct TreeTimes {
     std::vector<double> startup, toDestination, install, uninstall;          // setup and the remover
@@ -92,15 +75,15 @@ void RunPeer(const std::string& folder, const char* tree, TreeTimes* t)
 
 void RunFloor(const std::string& data, TreeTimes* t)
 {
-    double start = Now();
+    double start = NowMs();
     Note(PlainCopy(data, kFloorDest), "the plain copy from the medium failed");
-    t->floorInstall.push_back(Now() - start);
-    start = Now();
+    t->floorInstall.push_back(NowMs() - start);
+    start = NowMs();
     Note(PlainRemove(kFloorDest), "the plain removal failed");
-    t->floorUninstall.push_back(Now() - start);
-    start = Now();
+    t->floorUninstall.push_back(NowMs() - start);
+    start = NowMs();
     WalkTree(data, true);
-    t->countingFloor.push_back(Now() - start);
+    t->countingFloor.push_back(NowMs() - start);
 }
 
 void RunTreeRounds(const WholeOptions& o, int tree, TreeTimes* t)
