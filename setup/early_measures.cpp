@@ -29,9 +29,18 @@ DWORD WINAPI Measure(void*)
 }
 
 // True once the early measurements are in (waiting for them); false when none were started.
+// The wait takes the messages other threads send this one meanwhile: should DirectDraw ask
+// something of a window of this thread while it starts, neither thread would go on otherwise.
 bool EarlyResults()
 {
-    return g_early.done && WaitForSingleObject(g_early.done, INFINITE) == WAIT_OBJECT_0;
+    if (!g_early.done) return false;
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &g_early.done, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(g_early.done, INFINITE) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
+    }
 }
 
 }  // namespace
