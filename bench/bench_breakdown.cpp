@@ -18,6 +18,7 @@
 #include "registry.h"
 #include "shared_dlls_names.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void PrintLargeFileBreakdown(const std::string& base)
         char* list = nullptr;
         UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
         if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
-        free(list);
+        FreeBlock(list);
     }
     std::sort(opened.begin(), opened.end());
     std::sort(closed.begin(), closed.end());

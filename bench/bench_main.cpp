@@ -36,6 +36,7 @@
 #include "bench_whole.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ double EngineUninstall(const std::string& log)
     RemoverReports reports;
     UninstallFromLog(log.c_str(), &list, RemoverLikeCallback, &reports);
     if (list) UninstallFromLog(list, nullptr, RemoverLikeCallback, &reports);
-    free(list);
+    FreeBlock(list);
     double elapsed = NowMs() - start;
     g_failures.Note(list != nullptr, "no log was collected for the removal");
     g_failures.Note(reports.inUse == 0 && reports.leftInPlace == 0, "the removal found files in use");

@@ -1,9 +1,9 @@
 #include "remover_strings.h"
 
 #include <windows.h>
-#include <cstdlib>
 #include "scramble_table.h"
 #include "string_file.h"
+#include "runtime/memory.h"
 
 // Defined here: the names only remover looks up (those setup shares are in shared_strings.cpp).
 char* szDeleteQ = nullptr;
@@ -56,7 +56,7 @@ int LoadRemoverStrings(const char* path)
         file.MapString(entry.name, entry.var);
         if (IsBlankString(*entry.var)) {
             // A blank copy is dropped: the remover tests for null only.
-            free(*entry.var);
+            FreeBlock(*entry.var);
             *entry.var = nullptr;
         }
     }

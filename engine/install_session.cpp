@@ -4,15 +4,15 @@
 #include "install_session.h"
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "install_files.h"
 #include "path_access.h"
 #include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 const char kSharedDllsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -32,7 +32,7 @@ static IndexEntry* NewIndexEntry(InstallSession* session)
 {
     IndexBlock* block = session->indexBlocks;
     if (!block || block->used == INDEX_BLOCK_ENTRIES) {
-        block = (IndexBlock*)malloc(sizeof(IndexBlock));
+        block = (IndexBlock*)AllocateBlock(sizeof(IndexBlock));
         if (!block) return nullptr;
         block->next = session->indexBlocks;
         block->used = 0;
@@ -46,7 +46,7 @@ static void ReleaseRecords(InstallSession* session)
     for (int i = 0; i < RECORD_HASH_SIZE; ++i) session->index[i] = nullptr;
     while (session->indexBlocks) {
         IndexBlock* next = session->indexBlocks->next;
-        free(session->indexBlocks);
+        FreeBlock(session->indexBlocks);
         session->indexBlocks = next;
     }
     FreeRecordList(session->records);
@@ -57,7 +57,7 @@ static void ReleaseSession(InstallSession* session)
 {
     if (session->file != INVALID_HANDLE_VALUE) CloseHandle(session->file);
     ReleaseRecords(session);
-    free(session);
+    FreeBlock(session);
 }
 
 // Indexes the nodes put at the front of the record list since it started at oldHead.
@@ -103,7 +103,7 @@ static int CreateLogFile(InstallSession* session)
 static int CreateNewLog(InstallSession* session)
 {
     char folder[MAX_PATH];
-    strcpy(folder, session->logPath);
+    CopyText(folder, session->logPath);
     *FindFolderEnd(folder, 0) = 0;
     if (TestPathAccess(folder, 1) != ACCESS_FREE || TestPathAccess(session->logPath, 0) != ACCESS_FREE)
         return INSTALL_CANNOT_WRITE;
@@ -149,7 +149,7 @@ static int OpenExistingLog(InstallSession* session)
     LogRecord* oldHead = session->records;
     int status = ParseLogBody(body, &session->records);
     if (status == INSTALL_OK) status = IndexNewRecords(session, oldHead);
-    free(body);
+    FreeBlock(body);
     return status;
 }
 
@@ -163,16 +163,16 @@ static int ResolveLogPath(const char* path, char* out)
     for (const char* p = path; *p; p = NextChar(p))
         if (*p == ':') hasColon = 1;
     if (hasColon) {
-        if (strlen(path) >= MAX_PATH) return 0;
-        strcpy(out, path);
+        if (TextLength(path) >= MAX_PATH) return 0;
+        CopyText(out, path);
         return 1;
     }
     char current[MAX_PATH];
     DWORD n = GetCurrentDirectoryA(MAX_PATH, current);
     if (n == 0 || n >= MAX_PATH) return 0;
     *FindTrailingSeparators(current) = 0;
-    if (strlen(current) + 1 + strlen(path) >= MAX_PATH) return 0;
-    sprintf(out, "%s\\%s", current, path);
+    if (TextLength(current) + 1 + TextLength(path) >= MAX_PATH) return 0;
+    FormatText(out, MAX_PATH, "%s\\%s", current, path);
     return 1;
 }
 
@@ -184,21 +184,21 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
     if (!status) status = &dummy;
     *status = INSTALL_OK;
 
-    InstallSession* session = (InstallSession*)calloc(1, sizeof(InstallSession));
+    InstallSession* session = (InstallSession*)AllocateZeroedBlock(1, sizeof(InstallSession));
     if (!session) {
         *status = INSTALL_NO_MEMORY;
         return nullptr;
     }
     session->file = INVALID_HANDLE_VALUE;
     if (!ResolveLogPath(logPath, session->logPath)) {
-        free(session);
+        FreeBlock(session);
         *status = INSTALL_NOT_FOUND;
         return nullptr;
     }
     DWORD n = GetCurrentDirectoryA(MAX_PATH, session->sourceFolder);
     if (n == 0 || n >= MAX_PATH) session->sourceFolder[0] = 0;
     *FindTrailingSeparators(session->sourceFolder) = 0;
-    strcpy(session->destFolder, kDefaultDestFolder);
+    CopyText(session->destFolder, kDefaultDestFolder);
     session->real = 1;
 
     if (!session->logPath[0]) return session;
@@ -233,9 +233,9 @@ int SetInstallOption(InstallSession* session, int option, const void* value)
     case INSTALL_OPT_DEST: {
         const char* text = value ? (const char*)value : "";
         // A folder that does not fit is refused rather than cut short.
-        if (strlen(text) >= MAX_PATH) return INSTALL_BAD_OPTION;
+        if (TextLength(text) >= MAX_PATH) return INSTALL_BAD_OPTION;
         char* folder = option == INSTALL_OPT_SOURCE ? session->sourceFolder : session->destFolder;
-        strcpy(folder, text);
+        CopyText(folder, text);
         *FindTrailingSeparators(folder) = 0;
         return INSTALL_OK;
     }
@@ -283,7 +283,7 @@ static void ReadAppendedRecords(InstallSession* session)
         if (record) AddRecord(session, record);
     }
     session->readPosition += read;
-    free(tail);
+    FreeBlock(tail);
 }
 
 // Whether the session holds a record that is the same as the normalised text.
@@ -329,10 +329,10 @@ int IsRecordLogged(InstallSession* session, const char* text)
     if (!session || !text) return 0;
     ReadAppendedRecords(session);
 
-    size_t length = strlen(text) + 1;
-    char* normal = (char*)malloc(length);
+    size_t length = TextLength(text) + 1;
+    char* normal = (char*)AllocateBlock(length);
     if (normal) {
-        memcpy(normal, text, length);
+        CopyBytes(normal, text, length);
         NormaliseRecord(&normal);
     }
     int found = HoldsRecord(session, normal ? normal : text);
@@ -356,7 +356,7 @@ int AppendLogRecord(InstallSession* session, const char* text)
 static void TakeSharedReference(const char* path, int existed)
 {
     char name[MAX_PATH];
-    strcpy(name, path);
+    CopyText(name, path);
     GetLongPath(name, nullptr);
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, kSharedDllsKey, nullptr);
     if (!key) return;
@@ -366,9 +366,9 @@ static void TakeSharedReference(const char* path, int existed)
         void* value = RegReadValue(key, name, nullptr, &size);
         if (value) {
             DWORD old = 0;
-            memcpy(&old, value, size < 4 ? size : 4);
+            CopyBytes(&old, value, size < 4 ? size : 4);
             count = old + 1;
-            free(value);
+            FreeBlock(value);
         } else {
             count = 2;   // the earlier owner never counted, and this installation
         }
@@ -383,15 +383,15 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
     // An item that was there before and is not shared stays when the installation is removed.
     if (existed && !shared) return;
     // A record's path must fit the log's 260-byte path buffers.
-    if (strlen(path) >= MAX_PATH) return;
+    if (TextLength(path) >= MAX_PATH) return;
 
     char escaped[LOG_ESCAPED_CAPACITY];
-    strcpy(escaped, path);
+    CopyText(escaped, path);
     if (!EscapeText(escaped)) return;
     char stamp[17];
     MakeTimestamp(stamp);
     char record[sizeof escaped + 32];
-    snprintf(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
+    FormatText(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
 
     // One record and one reference per item and session. The record is normalised once for
     // the check and the log alone: the long form of its path costs a directory search for
@@ -421,12 +421,12 @@ void FlushLogRecords(InstallSession* session)
     for (LogRecord* r = session->records; r; r = r->next) ++count;
     if (!count) return;
     // The records gathered before the file was made, oldest first, land in one write.
-    const char** order = (const char**)malloc(count * sizeof(const char*));
+    const char** order = (const char**)AllocateBlock(count * sizeof(const char*));
     if (order) {
         unsigned i = count;
         for (LogRecord* r = session->records; r; r = r->next) order[--i] = r->text;
         int status = AppendRecordsToFile(session->logPath, session->logType, order, count);
-        free(order);
+        FreeBlock(order);
         if (status != LOG_NO_MEMORY) return;
     }
     // No room for the order: walk the list once for every record, oldest first.

@@ -1,7 +1,6 @@
 #include "shared_dlls_names.h"
 
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/memory.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ struct SharedDllsNames {
 
 SharedDllsNames* ReadSharedDllsNames(HKEY key, unsigned most)
 {
-    SharedDllsNames* names = (SharedDllsNames*)calloc(1, sizeof(SharedDllsNames));
+    SharedDllsNames* names = (SharedDllsNames*)AllocateZeroedBlock(1, sizeof(SharedDllsNames));
     if (!names) return nullptr;
     for (DWORD index = 0;; ++index) {
         char name[MAX_PATH + 1];
@@ -53,7 +52,7 @@ SharedDllsNames* ReadSharedDllsNames(HKEY key, unsigned most)
         Name* node = nullptr;
         if (result == ERROR_SUCCESS && index < most && length < sizeof name) {
             name[length] = 0;
-            node = (Name*)malloc(sizeof(Name) + length);
+            node = (Name*)AllocateBlock(sizeof(Name) + length);
         }
         if (!node) {
             FreeSharedDllsNames(names);
@@ -80,9 +79,9 @@ void FreeSharedDllsNames(SharedDllsNames* names)
     for (Name* chain : names->buckets) {
         while (chain) {
             Name* next = chain->next;
-            free(chain);
+            FreeBlock(chain);
             chain = next;
         }
     }
-    free(names);
+    FreeBlock(names);
 }

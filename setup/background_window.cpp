@@ -2,11 +2,12 @@
 
 #include <limits.h>
 #include <new>
-#include <stdio.h>
-#include <string.h>
 
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 int g_paletteMode;
 HDC g_hdcMain;
@@ -105,7 +106,7 @@ int CALLBACK FirstFamily(const LOGFONTA* reported, const TEXTMETRICA*, DWORD, LP
 HWND CreateMainWindow(HINSTANCE instance)
 {
     static char className[MAX_PATH];
-    snprintf(className, sizeof className, "%s Setup Program", szAppName ? szAppName : "");
+    FormatText(className, sizeof className, "%s Setup Program", szAppName ? szAppName : "");
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = BackgroundWindowProc;
@@ -129,16 +130,17 @@ HWND CreateMainWindow(HINSTANCE instance)
 COLORREF ParseColor(const char* text)
 {
     if (!text) return RGB(0, 0, 0);
-    const char* green = strchr(text, ',');
-    const char* blue = green ? strchr(green + 1, ',') : nullptr;
+    const char* green = FindChar(text, ',');
+    const char* blue = green ? FindChar(green + 1, ',') : nullptr;
     if (!blue) return RGB(0, 0, 0);
     return RGB(TextToInt(text) & 0xFF, TextToInt(green + 1) & 0xFF, TextToInt(blue + 1) & 0xFF);
 }
 
 BackgroundPicture* LoadPicture(HDC dc, const char* fileName, HPALETTE sharedPalette)
 {
-    BackgroundPicture* picture = new (std::nothrow) BackgroundPicture(fileName);
-    if (!picture) return nullptr;
+    void* block = AllocateBlock(sizeof(BackgroundPicture));
+    if (!block) return nullptr;
+    BackgroundPicture* picture = new (block) BackgroundPicture(fileName);
     if (g_paletteMode) {
         picture->palette = sharedPalette ? sharedPalette : fileName ? CreatePaletteFromBitmap(fileName) : nullptr;
         RealizeMainPalette(dc, picture->palette);

@@ -1,11 +1,10 @@
 #include "copy_page.h"
 
-#include <stdio.h>
-
 #include "message_dialog.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
 
 std::atomic<int> g_copyOutcome{COPY_RUNNING};
 int g_progressPercent;
@@ -55,7 +54,7 @@ void DrawBar(int whole)
     SelectObject(dc, oldBrush);
     SetBkMode(dc, TRANSPARENT);
     char text[16];
-    snprintf(text, sizeof text, "%u%%", (unsigned)percent);
+    FormatText(text, sizeof text, "%u%%", (unsigned)percent);
     DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ReleaseDC(s_bar, dc);
 }

@@ -1,8 +1,5 @@
 #include "destination_page.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include "disk_space.h"
 #include "folder_browser.h"
 #include "install_worker.h"
@@ -14,6 +11,8 @@
 #include "setup_text.h"
 #include "table_format.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 unsigned g_neededBytes = 0;
 int g_gameSwapBytes = 0;
@@ -84,8 +83,8 @@ bool InstallChecksPassed(HWND page)
     char tempRoot[MAX_PATH], destRoot[MAX_PATH];
     CopyDriveRoot(temp, tempRoot);
     CopyDriveRoot(g_destPath, destRoot);
-    int rootLength = (int)strlen(tempRoot);
-    if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
+    int rootLength = (int)TextLength(tempRoot);
+    if (rootLength > 0 && (int)TextLength(g_destPath) >= rootLength &&
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)
         total += (unsigned)g_tempSwapBytes;   // the swap file shares the destination drive
     if (!HasFreeDiskSpace(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
@@ -103,13 +102,13 @@ char* ChooseAcceptedFolder(HWND page)
     while (true) {
         char* folder = ChooseDestination(g_hInstance, page, g_destPath, g_neededBytes);
         if (!folder) {
-            folder = (char*)malloc(MAX_PATH);
+            folder = (char*)AllocateBlock(MAX_PATH);
             if (!folder) return nullptr;
             lstrcpynA(folder, g_destPath, MAX_PATH);
         }
         int access = TestPathAccess(folder, 1);
         if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return folder;
-        free(folder);
+        FreeBlock(folder);
         ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
     }
 }
@@ -119,7 +118,7 @@ void OnChoose(HWND page)
     char* folder = ChooseAcceptedFolder(page);
     if (!folder) return;
     lstrcpynA(g_destPath, folder, MAX_PATH);
-    free(folder);
+    FreeBlock(folder);
     g_neededBytes = CountInstallBytes();   // the cluster size of the new drive counts
     SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     ShowNeededSpace(page);

@@ -1,10 +1,8 @@
 #include "disk_space.h"
 
-#include <stdio.h>
-#include <string.h>
-
 #include "paths.h"
 #include "setup_ids.h"
+#include "runtime/format.h"
 
 namespace {
 
@@ -110,19 +108,19 @@ void ShowSpaceStatus(HWND browser, const char* path, unsigned needed)
         free = GetFreeDiskSpace(path, &high);
         if (high > 0xFFF) high = 0xFFF;   // keeps the megabytes within 32 bits
         Megabytes m = ToMegabytes(free);
-        snprintf(line, sizeof line, "%u.%d MB free disk space", m.whole + high * 4096, (int)m.tenths);
+        FormatText(line, sizeof line, "%u.%d MB free disk space", m.whole + high * 4096, (int)m.tenths);
     } else {
-        snprintf(line, sizeof line, "??? free disk space");
+        FormatText(line, sizeof line, "??? free disk space");
     }
     SetDlgItemTextA(browser, IDC_BROWSE_FREE, line);
 
     if (needed == 0) return;
     if (*path && high == 0 && free < needed) {
         Megabytes m = ToMegabytes(needed - free);
-        snprintf(line, sizeof line, "%u.%d MB short", m.whole, (int)m.tenths);
+        FormatText(line, sizeof line, "%u.%d MB short", m.whole, (int)m.tenths);
     } else {
         Megabytes m = ToMegabytes(needed);
-        snprintf(line, sizeof line, "only %u.%d MB needed", m.whole, (int)m.tenths);
+        FormatText(line, sizeof line, "only %u.%d MB needed", m.whole, (int)m.tenths);
     }
     SetDlgItemTextA(browser, IDC_BROWSE_NEEDED, line);
 }

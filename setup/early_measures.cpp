@@ -1,9 +1,9 @@
 #include "early_measures.h"
 
 #include <windows.h>
-#include <string.h>
 
 #include "getinfo.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void VideoMemoryForPage(char* text)
 {
     if (!g_early.videoTaken && EarlyResults()) {
         g_early.videoTaken = true;
-        memcpy(text, g_early.videoMemory, GETINFO_TEXT_SIZE);
+        CopyBytes(text, g_early.videoMemory, GETINFO_TEXT_SIZE);
         return;
     }
     FindVideoMemory(text);

@@ -1,9 +1,5 @@
 #include "install_worker.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
 #include "copy_page.h"
 #include "copy_progress.h"
 #include "install_files.h"
@@ -16,6 +12,8 @@
 #include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -37,12 +35,12 @@ struct WorkerPaths {
 int BuildPaths(WorkerPaths* paths)
 {
     char dest[MAX_PATH];
-    snprintf(dest, sizeof dest, "%s", g_destPath);
+    FormatText(dest, sizeof dest, "%s", g_destPath);
     *FindTrailingSeparators(dest) = 0;
-    int folder = snprintf(paths->uninstallFolder, MAX_PATH, "%s\\uninstall", dest);
-    int log = snprintf(paths->logPath, MAX_PATH, "%s\\%s.log", paths->uninstallFolder, szAppName);
-    int launcher = snprintf(paths->launcher, MAX_PATH, "%s\\Uninstall.exe", paths->uninstallFolder);
-    snprintf(paths->stringsSource, sizeof paths->stringsSource, "uninst_%c.dat", kLanguageLetter);
+    int folder = FormatText(paths->uninstallFolder, MAX_PATH, "%s\\uninstall", dest);
+    int log = FormatText(paths->logPath, MAX_PATH, "%s\\%s.log", paths->uninstallFolder, szAppName);
+    int launcher = FormatText(paths->launcher, MAX_PATH, "%s\\Uninstall.exe", paths->uninstallFolder);
+    FormatText(paths->stringsSource, sizeof paths->stringsSource, "uninst_%c.dat", kLanguageLetter);
     return folder < MAX_PATH && log < MAX_PATH && launcher < MAX_PATH;
 }
 
@@ -59,7 +57,7 @@ void SetRunOptions(InstallSession* session, int real, unsigned* total)
 void OrderShortcutNames(char** names)
 {
     char* list[] = {szPlay, szTechnicalHelp, szUninstall, szVexoWebsite, szDovrakWebsite, nullptr};
-    memcpy(names, list, sizeof list);
+    CopyBytes(names, list, sizeof list);
     OrderMenuNames(names);
     int i = 0;
     while (i < 5 && names[i]) ++i;
@@ -76,8 +74,8 @@ void FreeShortcutNames(char** names)
 int InDestination(const char* dest, const char* name, char* out)
 {
     if (!name || !name[0]) return 0;
-    int length = FindRootEnd(name) ? snprintf(out, MAX_PATH, "%s", name)
-                                   : snprintf(out, MAX_PATH, "%s\\%s", dest, name);
+    int length = FindRootEnd(name) ? FormatText(out, MAX_PATH, "%s", name)
+                                   : FormatText(out, MAX_PATH, "%s\\%s", dest, name);
     return length > 0 && length < MAX_PATH;
 }
 
@@ -87,11 +85,11 @@ int InDestination(const char* dest, const char* name, char* out)
 void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
 {
     char dest[MAX_PATH];
-    snprintf(dest, sizeof dest, "%s", g_destPath);
+    FormatText(dest, sizeof dest, "%s", g_destPath);
     *FindTrailingSeparators(dest) = 0;
     char icon[MAX_PATH];
     if (!InDestination(dest, szIcon, icon) && !InDestination(dest, szProgramExecutable, icon))
-        snprintf(icon, sizeof icon, "%s", paths.launcher);
+        FormatText(icon, sizeof icon, "%s", paths.launcher);
     // A drive root keeps its backslash.
     const char* location = IsDriveRoot(g_destPath) ? g_destPath : dest;
     UninstallEntry entry = {szAppName, szCompanyName, paths.launcher, paths.logPath, location, icon, 0};
@@ -99,7 +97,7 @@ void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
 }
 
 // Every step of an installation, or of its counting run (real 0). A failed item does not
-// stop the installation; the abort exception does, from any step-complete report.
+// stop the installation; the abort does, from any step-complete report.
 void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
 {
     // The launcher and the remover's table are the same two files for every installation into
@@ -141,7 +139,7 @@ void RollBack(const char* logPath)
     UninstallFromLog(logPath, &logs, nullptr, nullptr);
     if (!logs) return;
     UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    FreeBlock(logs);
 }
 
 // The page state goes first: once the outcome is stored the page may close, and the main
@@ -190,19 +188,18 @@ DWORD Install()
     unsigned total = 0;
     SetRunOptions(session, 1, &total);
     char* names[6] = {};
-    InstallSession* aborted = nullptr;
     // The steps are one operation for the path services: the drive and the folders of the
     // launcher, the tables and the Start-menu entries are looked up once (each InstallFiles
-    // keeps facts of its own). They end here, after an abort too: the exception leaves this
-    // frame alone.
+    // keeps facts of its own). They end here, after an abort too: the abort comes back to
+    // this frame.
     PathFacts facts;
     StartPathFacts(&facts);
-    try {
-        RunSteps(session, paths, 1, &total, names);
-    } catch (const InstallAbort& abort) {
-        aborted = abort.session;
-    }
+    InstallAbortPoint abortPoint;
+    BeginInstallAbort(&abortPoint);
+    if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
+    EndInstallAbort(&abortPoint);
     EndPathFacts(&facts);
+    InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
 
     if (aborted) {
@@ -229,15 +226,14 @@ DWORD Count(unsigned* result)
     unsigned total = 0;
     SetRunOptions(session, 0, &total);
     char* names[6] = {};
-    InstallSession* aborted = nullptr;
     PathFacts facts;   // one operation, as the installation's steps are
     StartPathFacts(&facts);
-    try {
-        RunSteps(session, paths, 0, &total, names);
-    } catch (const InstallAbort& abort) {
-        aborted = abort.session;
-    }
+    InstallAbortPoint abortPoint;
+    BeginInstallAbort(&abortPoint);
+    if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 0, &total, names);
+    EndInstallAbort(&abortPoint);
     EndPathFacts(&facts);
+    InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
     CloseInstallLog(aborted ? aborted : session);
     if (!aborted) *result = total;

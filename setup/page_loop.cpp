@@ -1,8 +1,5 @@
 #include "page_loop.h"
 
-#include <stdio.h>
-#include <string.h>
-
 #include "background_window.h"
 #include "copy_page.h"
 #include "destination_page.h"
@@ -17,6 +14,8 @@
 #include "setup_strings.h"
 #include "sysreq_page.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -31,9 +30,9 @@ INT_PTR ShowPage(const char* templateName, DLGPROC procedure)
 void RunRegistrationProgram()
 {
     char program[MAX_PATH + 16];
-    size_t length = strlen(g_setupDir);
+    size_t length = TextLength(g_setupDir);
     bool root = length > 0 && g_setupDir[length - 1] == '\\';
-    snprintf(program, sizeof program, root ? "%sregister.exe" : "%s\\register.exe", g_setupDir);
+    FormatText(program, sizeof program, root ? "%sregister.exe" : "%s\\register.exe", g_setupDir);
     HANDLE process = StartProgram(program, "nobg");
     if (process) {
         WaitForSingleObject(process, INFINITE);

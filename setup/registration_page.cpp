@@ -1,12 +1,12 @@
 #include "registration_page.h"
 
 #include <shellapi.h>
-#include <string.h>
 
 #include "message_dialog.h"
 #include "paths.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ HANDLE OpenDocument(const char* name)
     if (last) {
         size_t length = (size_t)(last + 1 - name);
         if (length >= sizeof folder) return nullptr;
-        memcpy(folder, name, length);
+        CopyBytes(folder, name, length);
         folder[length] = 0;
         file = last + 1;
     } else {
@@ -63,7 +63,7 @@ HANDLE OpenDocument(const char* name)
         if (length == 0 || length >= sizeof folder) folder[0] = 0;
     }
     SHELLEXECUTEINFOA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT;
     info.lpFile = file;

@@ -1,7 +1,5 @@
 #include "sysreq_page.h"
 
-#include <string.h>
-
 #include "early_measures.h"
 #include "getinfo.h"
 #include "message_dialog.h"
@@ -9,6 +7,8 @@
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ INT_PTR InitPage(HWND dialog)
 
 void AppendProblem(char* list, const char* text)
 {
-    size_t length = strlen(list);
+    size_t length = TextLength(list);
     if (length > 0 && list[length - 1] != '\n') return;   // cut before: full
     const char* p = text ? text : "";
     while (*p) {
@@ -85,7 +85,7 @@ void AppendProblem(char* list, const char* text)
             list[length] = 0;
             return;
         }
-        memcpy(list + length, p, size);
+        CopyBytes(list + length, p, size);
         length += size;
         p = next;
     }

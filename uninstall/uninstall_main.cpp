@@ -4,12 +4,12 @@
 // nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
 // strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "paths.h"
 #include "process.h"
 #include "restart.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 static const char kStringsName[] = "\\strings.dat";
 // The strings copy is tried for about two seconds before the launcher gives up.
@@ -41,7 +41,7 @@ static int StringsFileBesideProgram(char* path)
     path[length] = '\0';
     char* separator = FindLastSeparator(path);
     if (!separator) return 0;
-    strcpy(separator, kStringsName);
+    CopyText(separator, kStringsName);
     return 1;
 }
 
@@ -51,19 +51,19 @@ static char* BuildArguments(const char* stringsCopy, const char* logPath)
 {
     static const char kStrings[] = " /s:\"";
     static const char kLog[] = " /u:\"";
-    size_t size = strlen(kLog) + strlen(logPath) + 2;
-    if (stringsCopy) size += strlen(kStrings) + strlen(stringsCopy) + 1;
-    char* text = (char*)malloc(size);
+    size_t size = TextLength(kLog) + TextLength(logPath) + 2;
+    if (stringsCopy) size += TextLength(kStrings) + TextLength(stringsCopy) + 1;
+    char* text = (char*)AllocateBlock(size);
     if (!text) return NULL;
     text[0] = '\0';
     if (stringsCopy) {
-        strcat(text, kStrings);
-        strcat(text, stringsCopy);
-        strcat(text, "\"");
+        AppendToText(text, kStrings);
+        AppendToText(text, stringsCopy);
+        AppendToText(text, "\"");
     }
-    strcat(text, kLog);
-    strcat(text, logPath);
-    strcat(text, "\"");
+    AppendToText(text, kLog);
+    AppendToText(text, logPath);
+    AppendToText(text, "\"");
     return text;
 }
 
@@ -107,7 +107,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         DeleteIfMade(stringsCopy);
     }
 
-    free(arguments);
+    FreeBlock(arguments);
     FreeIfNotNull(removerCopy);
     FreeIfNotNull(stringsCopy);
     return 0;

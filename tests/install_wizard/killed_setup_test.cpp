@@ -26,6 +26,7 @@
 #include "test_util.h"
 #include "uninstall_engine.h"
 #include "wizard_pages.h"
+#include "runtime/memory.h"
 
 using namespace roundtrip;
 
@@ -266,7 +267,7 @@ struct Game {
             }
             if (list) {
                 UninstallFromLog(list, nullptr, nullptr, nullptr);
-                free(list);
+                FreeBlock(list);
             } else {
                 differences += "the log could not be read\n";
             }

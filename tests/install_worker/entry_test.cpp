@@ -21,6 +21,7 @@
 #include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
 
 using testutil::ProgramEntry;
 using testutil::ProgramEntriesForLog;
@@ -103,7 +104,7 @@ void RemoveThroughEngine(const Medium& m)
     UninstallFromLog(m.logPath.c_str(), &logs, nullptr, nullptr);
     REQUIRE(logs);
     UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    FreeBlock(logs);
 }
 
 std::string ShortForm(const std::string& path)
@@ -253,7 +254,7 @@ TEST_CASE("an entry is written only by a real run whose log takes its record, an
     UninstallFromLog(log.c_str(), &logs, nullptr, nullptr);
     REQUIRE(logs);
     UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    FreeBlock(logs);
     CHECK(ProgramEntriesForLog(log).empty());
     CHECK_FALSE(testutil::Exists(dest));
 }

@@ -463,8 +463,8 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
     }
     SUBCASE("already in the launcher")
     {
-        // Leave about 100 KB free: less than the launcher needs.
-        testutil::WriteFile(filler, std::string((1 << 20) - 100000, 'f'));
+        // Leave half the launcher's size free: less than it needs, more than the log does.
+        testutil::WriteFile(filler, std::string((1 << 20) - LauncherBytes().size() / 2, 'f'));
         Medium m = MakeMedium("full_launcher", {{"one.bin", 1000}}, &strings, "T:\\Game");
         sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
