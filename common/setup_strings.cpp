@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include "scramble_table.h"
+#include "setup_added_strings.h"
 #include "string_file.h"
 
 // Defined here: the names only setup looks up (those remover shares are in shared_strings.cpp).
@@ -161,5 +162,7 @@ int LoadSetupStrings()
         MessageBoxA(NULL, file.GetError(), NULL, MB_OK);
         return 0;
     }
+    // Looked up once the table has passed: a table without them is a good one.
+    LoadSetupAddedStrings(&file);
     return 1;
 }

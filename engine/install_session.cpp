@@ -13,6 +13,7 @@
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "session_undo.h"
 
 const char kSharedDllsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -57,6 +58,7 @@ static void ReleaseSession(InstallSession* session)
 {
     if (session->file != INVALID_HANDLE_VALUE) CloseHandle(session->file);
     ReleaseRecords(session);
+    FreeSharedValues(session->sharedFound);
     FreeBlock(session);
 }
 
@@ -85,44 +87,149 @@ static int AddRecord(InstallSession* session, LogRecord* record)
 // ---- log file on disk ----
 
 // Creates a new type-2 log holding only its signature; 10 when it cannot be created.
+static int IsDiskFullError(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 static int CreateLogFile(InstallSession* session)
 {
     HANDLE file = CreateFileA(session->logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return INSTALL_CANNOT_WRITE;
+    if (file == INVALID_HANDLE_VALUE) return IsDiskFullError(GetLastError()) ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
     DWORD written = 0;
     BOOL ok = WriteFile(file, LogSignatureOfType(LOG_TYPE_SCRAMBLED), LOG_SIGNATURE_LENGTH, &written, nullptr);
+    DWORD error = ok ? ERROR_DISK_FULL : GetLastError();   // a short write is a full disk
     CloseHandle(file);
-    if (!ok || written != LOG_SIGNATURE_LENGTH) return INSTALL_CANNOT_WRITE;
+    if (!ok || written != LOG_SIGNATURE_LENGTH) {
+        DeleteFileA(session->logPath);
+        return IsDiskFullError(error) ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
+    }
     session->logType = LOG_TYPE_SCRAMBLED;
     return INSTALL_OK;
 }
 
 // A new log: its folder chain and the file itself are recorded first, then the file is made
 // and the records gathered so far are written to it.
+// The folders of the log's chain that are not there yet: where each ends in the folder's
+// path, outermost first.
+struct MissingFolders {
+    unsigned ends[MAX_PATH / 2];
+    int count;
+};
+
+static void FindMissingFolders(const char* folder, MissingFolders* missing)
+{
+    missing->count = 0;
+    const char* start = FindRootEnd(folder);
+    if (!start) return;
+    char prefix[MAX_PATH];
+    for (const char* p = start;; p = NextChar(p)) {
+        if (*p != '\\' && *p != 0) continue;
+        unsigned end = (unsigned)(p - folder);
+        CopyBytes(prefix, folder, end);
+        prefix[end] = 0;
+        if (end > (unsigned)(start - folder) && !FileExists(prefix) && missing->count < MAX_PATH / 2)
+            missing->ends[missing->count++] = end;
+        if (*p == 0) break;
+    }
+}
+
+// A log that could not be made leaves nothing the attempt made: the folders it created, the
+// file, and the SharedDLLs values of the chain as they were.
+static void TakeBackNewLog(InstallSession* session, const char* folder, const MissingFolders& missing)
+{
+    DeleteFileA(session->logPath);
+    char path[MAX_PATH];
+    for (int i = missing.count - 1; i >= 0; --i) {
+        CopyBytes(path, folder, missing.ends[i]);
+        path[missing.ends[i]] = 0;
+        RemoveDirectoryA(path);
+    }
+    RestoreSharedValues(TakeSharedValues(session));
+    ReleaseRecords(session);
+}
+
+// The size of the file at the path as a directory search reports it (the first Windows 95
+// has no attribute query that gives it); 0 when there is no file there.
+static int FoundFileSize(const char* path, unsigned long long* size)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    *size = ((unsigned long long)found.nFileSizeHigh << 32) | found.nFileSizeLow;
+    return 1;
+}
+
+// The bytes a new log holds once its signature and the records gathered so far are written.
+static unsigned NewLogSize(const InstallSession* session)
+{
+    unsigned size = LOG_SIGNATURE_LENGTH;
+    for (LogRecord* r = session->records; r; r = r->next) size += 2 + (unsigned)TextLength(r->text);
+    return size;
+}
+
+// Why writing the log's records fell short: a drive without a free cluster is full.
+static int StatusOfShortLog(const char* logPath)
+{
+    char root[MAX_PATH];
+    const char* end = FindRootEnd(logPath);
+    DWORD sectors = 0, bytes = 0, freeClusters = 1, clusters = 0;
+    if (end && (size_t)(end - logPath) < sizeof root) {
+        CopyBytes(root, logPath, (size_t)(end - logPath));
+        root[end - logPath] = 0;
+        if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &clusters)) freeClusters = 1;
+    }
+    return freeClusters == 0 ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
+}
+
 static int CreateNewLog(InstallSession* session)
 {
     char folder[MAX_PATH];
     CopyText(folder, session->logPath);
     *FindFolderEnd(folder, 0) = 0;
+    // An empty file where the log goes is what an attempt cut short left: it counts as no log.
+    if (FileExists(session->logPath) && !DeleteFileA(session->logPath)) return INSTALL_CANNOT_WRITE;
     if (TestPathAccess(folder, 1) != ACCESS_FREE || TestPathAccess(session->logPath, 0) != ACCESS_FREE)
         return INSTALL_CANNOT_WRITE;
 
+    MissingFolders missing;
+    FindMissingFolders(folder, &missing);
     CopyContext context;
     InitCopyContext(&context, session);
     // A log directly in a drive root has no folder to create or record.
     if (folder[0] && !IsDriveRoot(folder)) {
         int status = CreateFolderPath(&context, folder, INSTALL_SHARED, 1);
-        if (status != INSTALL_OK) return status;
+        if (status != INSTALL_OK) {
+            TakeBackNewLog(session, folder, missing);
+            return status;
+        }
     }
     InstallItem(&context, "", session->logPath, 0);
 
+    unsigned expected = NewLogSize(session);
     int status = CreateLogFile(session);
-    if (status != INSTALL_OK) return status;
-    FlushLogRecords(session);
+    if (status == INSTALL_OK) {
+        FlushLogRecords(session);
+        unsigned long long size = 0;
+        if (!FoundFileSize(session->logPath, &size) || size != expected) status = StatusOfShortLog(session->logPath);
+    }
+    if (status != INSTALL_OK) {
+        TakeBackNewLog(session, folder, missing);
+        return status;
+    }
     // The file now holds these records; they are read back with the rest of it.
     ReleaseRecords(session);
     return INSTALL_OK;
+}
+
+// An existing file of no bytes at the log's path.
+static int IsEmptyFile(const char* path)
+{
+    unsigned long long size = 1;
+    return FoundFileSize(path, &size) && size == 0;
 }
 
 static int StatusOfOpenError(DWORD error)
@@ -207,8 +314,11 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
     PathFacts facts;
     StartPathFacts(&facts);
     int result = INSTALL_OK;
-    if (!FileExists(session->logPath)) result = CreateNewLog(session);
+    int created = !FileExists(session->logPath) || IsEmptyFile(session->logPath);
+    if (created) result = CreateNewLog(session);
     if (result == INSTALL_OK) result = OpenExistingLog(session);
+    // Everything after this end is the session's own (a log it made holds nothing else).
+    session->openedSize = created ? (unsigned)LOG_SIGNATURE_LENGTH : session->readPosition;
     EndPathFacts(&facts);
     if (result != INSTALL_OK) {
         ReleaseSession(session);
@@ -353,13 +463,15 @@ int AppendLogRecord(InstallSession* session, const char* text)
 // Raises (or starts) the SharedDLLs reference count of the item. The value is named by the
 // long form of the path, the form other products use and the one the uninstall engine reads,
 // whatever form the caller gave: a short-name destination must count on the same value.
-static void TakeSharedReference(const char* path, int existed)
+static void TakeSharedReference(InstallSession* session, const char* path, int existed)
 {
     char name[MAX_PATH];
     CopyText(name, path);
     GetLongPath(name, nullptr);
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, kSharedDllsKey, nullptr);
     if (!key) return;
+    // What the value was, so that a rollback of this session can put it back.
+    NoteSharedValue(session, key, name);
     DWORD count = 1;
     if (existed) {
         unsigned size = 0;
@@ -405,11 +517,11 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
             FreeRecordList(node);
             return;
         }
-        if (shared) TakeSharedReference(path, existed);
+        if (shared) TakeSharedReference(session, path, existed);
         StoreRecord(session, node);
     } else {
         if (IsRecordLogged(session, record)) return;
-        if (shared) TakeSharedReference(path, existed);
+        if (shared) TakeSharedReference(session, path, existed);
         AppendLogRecord(session, record);
     }
 }

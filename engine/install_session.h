@@ -20,7 +20,8 @@ enum {
     INSTALL_NOT_A_LOG = 12,
     INSTALL_NO_SOURCE = 13,
     INSTALL_SKIPPED = 14,
-    INSTALL_SYSTEM_ERROR = 15
+    INSTALL_SYSTEM_ERROR = 15,
+    INSTALL_DISK_FULL = 16      // opening: the new log could not be written, its disk is full
 };
 
 // Option codes.
@@ -65,6 +66,7 @@ struct IndexEntry {
 
 // The index entries of a session come in blocks, one heap block for many records.
 struct IndexBlock;
+struct SharedValueFound;   // session_undo.h
 
 struct InstallSession {
     LogRecord* records;
@@ -79,6 +81,9 @@ struct InstallSession {
     int logType;
     void* userData;
     IndexBlock* indexBlocks;   // where the index entries live, newest block first
+    unsigned openedSize;       // the log's end when the session opened it (13 for a log it made):
+                               // the session's own records lie after it
+    SharedValueFound* sharedFound;   // SharedDLLs values as the session found them (session_undo.h)
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <new>
 
+#include "close_request.h"
 #include "setup_strings.h"
 #include "setup_text.h"
 #include "runtime/format.h"
@@ -78,6 +79,16 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_ACTIVATEAPP:
         // Another program may have taken the palette: the next paint realizes it again.
         if (g_paletteMode) InvalidateRect(window, nullptr, FALSE);
+        break;
+    case WM_CLOSE:
+        // End Task and the close command: the default would destroy this window and with it
+        // the pages it owns, the copy page among them, and leave a half-made installation.
+        // The page on top takes it as its own Cancel instead.
+        ForwardCloseToPage(window);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // A session that ended now would cut the copy short and leave nothing that lists it.
+        if (g_copyRunning) return FALSE;
         break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

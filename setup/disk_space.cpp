@@ -99,6 +99,20 @@ int HasFreeDiskSpace(const char* path, unsigned bytes)
     return GetFreeDiskSpace(path, nullptr) >= bytes;
 }
 
+int HasFreeDiskSpace64(const char* path, unsigned long long bytes)
+{
+    unsigned high = 0;
+    unsigned low = GetFreeDiskSpace(path, &high);
+    return (((unsigned long long)high << 32) | low) >= bytes;
+}
+
+Megabytes ToMegabytes64(unsigned long long bytes)
+{
+    unsigned long long whole = bytes >> 20;
+    Megabytes m = {whole > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned)whole, (unsigned)((bytes & 0xFFFFF) / kTenthDivisor)};
+    return m;
+}
+
 void ShowSpaceStatus(HWND browser, const char* path, unsigned needed)
 {
     if (!path) return;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "close_request.h"
 #include "disk_space.h"
 #include "paths.h"
 #include "setup_ids.h"
@@ -622,6 +623,10 @@ INT_PTR CALLBACK BrowserProc(HWND browser, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
+    case WM_SETUP_CLOSE:
+        // End Task while the browser is open: its Cancel.
+        EndDialog(browser, 0);
+        return TRUE;
     case WM_DESTROY:
         CloseBrowser(browser);
         return FALSE;

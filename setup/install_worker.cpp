@@ -7,9 +7,9 @@
 #include "path_facts.h"
 #include "paths.h"
 #include "process.h"
+#include "session_undo.h"
 #include "setup_strings.h"
 #include "shortcuts.h"
-#include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
 #include "runtime/format.h"
@@ -118,6 +118,9 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
     *total += launcherSize + kLauncherAllowance;
 
     InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
+    // The list entry comes before the game's data: an installation that is interrupted from
+    // here on (killed, the power gone) is listed, and its removal takes what the log recorded.
+    AddProgramEntry(session, paths);
     InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
 
     OrderShortcutNames(names);
@@ -129,17 +132,29 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         AddGroupUrl(session, szProgramFolder, names[3], szVexoURL);
         AddGroupUrl(session, szProgramFolder, names[4], szDovrakURL);
     }
-    AddProgramEntry(session, paths);
 }
 
-// Undoes everything the log records, the log and its folders included.
-void RollBack(const char* logPath)
+// What a rollback needs of the session, taken before it is closed: where its own records
+// begin in the log, and the SharedDLLs values as it found them.
+struct RunRecords {
+    unsigned from;
+    SharedValueFound* sharedFound;
+};
+
+RunRecords CloseSession(InstallSession* session)
 {
-    char* logs = nullptr;
-    UninstallFromLog(logPath, &logs, nullptr, nullptr);
-    if (!logs) return;
-    UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    FreeBlock(logs);
+    RunRecords run = {session->openedSize, TakeSharedValues(session)};
+    CloseInstallLog(session);
+    return run;
+}
+
+// Undoes what this run recorded, newest first, and puts every SharedDLLs value back as the
+// run found it. Records an earlier installation into the same folder wrote stay: a quit
+// during a reinstallation leaves the first installation whole and removable.
+void RollBack(const char* logPath, const RunRecords& run)
+{
+    UndoRecordsFrom(logPath, run.from);
+    RestoreSharedValues(run.sharedFound);
 }
 
 // The page state goes first: once the outcome is stored the page may close, and the main
@@ -160,12 +175,15 @@ void SendCloseRequest()
 
 // Claims the finished outcome unless the user has confirmed quitting meanwhile (after the
 // last progress report, when no report is left to abort from): then everything is undone.
-void FinishOrUndo(const char* logPath)
+void FinishOrUndo(const char* logPath, const RunRecords& run)
 {
     g_setupState = SETUP_FINISH;
     int expected = COPY_RUNNING;
-    if (g_copyOutcome.compare_exchange_strong(expected, COPY_FINISHED)) return;
-    RollBack(logPath);
+    if (g_copyOutcome.compare_exchange_strong(expected, COPY_FINISHED)) {
+        FreeSharedValues(run.sharedFound);
+        return;
+    }
+    RollBack(logPath, run);
     PublishOutcome(COPY_ROLLED_BACK);
 }
 
@@ -180,7 +198,7 @@ DWORD Install()
     // Without a log the installation could be neither rolled back nor removed: nothing is
     // installed.
     if (!session) {
-        PublishOutcome(COPY_NO_LOG);
+        PublishOutcome(status == INSTALL_DISK_FULL ? COPY_LOG_DISK_FULL : COPY_NO_LOG);
         SendCloseRequest();
         return 0;
     }
@@ -202,13 +220,12 @@ DWORD Install()
     InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
 
+    RunRecords run = CloseSession(aborted ? aborted : session);
     if (aborted) {
-        CloseInstallLog(aborted);
-        RollBack(paths.logPath);
+        RollBack(paths.logPath, run);
         PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_ROLLED_BACK);
     } else {
-        CloseInstallLog(session);
-        FinishOrUndo(paths.logPath);
+        FinishOrUndo(paths.logPath, run);
     }
     SendCloseRequest();
     return 0;

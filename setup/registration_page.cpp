@@ -4,6 +4,7 @@
 
 #include "message_dialog.h"
 #include "paths.h"
+#include "close_request.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "runtime/memory.h"
@@ -42,6 +43,12 @@ INT_PTR CALLBACK RegistrationPageProc(HWND dialog, UINT message, WPARAM wParam, 
         }
         }
         return FALSE;
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The page has no Cancel of its own: a close asks the quit question (the page loop
+        // comes back here on No).
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }

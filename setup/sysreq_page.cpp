@@ -4,6 +4,7 @@
 #include "getinfo.h"
 #include "message_dialog.h"
 #include "paths.h"
+#include "close_request.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
@@ -105,6 +106,11 @@ INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return FALSE;
     }
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The close box, End Task: the page's Cancel.
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }

@@ -16,9 +16,24 @@ static const char kStringsName[] = "\\strings.dat";
 static const int kCopyAttempts = 20;
 static const DWORD kCopyRetryMs = 100;
 
-// The command line after the program name and the blanks that separate it: the install
-// log's path, passed on unchanged. Quotes, blanks and tabs are never trail bytes of a
-// double-byte character, so a plain byte scan is safe here.
+// The install log's path from the text after the program name: one pair of double quotes
+// around it is taken off (as a player types a path with blanks in Run, or a shell passes
+// one), since a path never holds a double quote and the remover quotes it again. Blanks
+// after the closing quote are passed over. The text is changed in place.
+static char* LogPathOfArguments(char* arguments)
+{
+    size_t length = TextLength(arguments);
+    while (length > 0 && (arguments[length - 1] == ' ' || arguments[length - 1] == '\t')) --length;
+    if (length >= 2 && arguments[0] == '"' && arguments[length - 1] == '"') {
+        arguments[length - 1] = '\0';
+        return arguments + 1;
+    }
+    return arguments;
+}
+
+// The command line after the program name and the blanks that separate it. Quotes, blanks
+// and tabs are never trail bytes of a double-byte character, so a plain byte scan is safe
+// here.
 static const char* ReceivedArguments()
 {
     const char* p = GetCommandLineA();
@@ -93,7 +108,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     char* removerCopy = (!haveStrings || stringsCopy) ? MakeTempName(NULL, "exe") : NULL;
     int ready = removerCopy != NULL;
     if (ready && haveStrings) ready = CopyStrings(stringsPath, stringsCopy);
-    char* arguments = ready ? BuildArguments(stringsCopy, ReceivedArguments()) : NULL;
+    char* received = NULL;
+    if (ready) {
+        const char* given = ReceivedArguments();
+        received = (char*)AllocateBlock(TextLength(given) + 1);
+        if (received) CopyText(received, given);
+    }
+    char* arguments = received ? BuildArguments(stringsCopy, LogPathOfArguments(received)) : NULL;
 
     HANDLE remover = NULL;
     if (arguments) {
@@ -108,6 +129,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
 
     FreeBlock(arguments);
+    FreeBlock(received);
     FreeIfNotNull(removerCopy);
     FreeIfNotNull(stringsCopy);
     return 0;

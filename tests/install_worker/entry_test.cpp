@@ -14,6 +14,7 @@
 #include "install_worker.h"
 #include "install_log.h"
 #include "log_reader.h"
+#include "paths.h"
 #include "program_entries.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
@@ -365,7 +366,7 @@ TEST_CASE("two installations side by side keep two keys, and each removal takes 
     CheckNothingLeft(b, sharedBefore);
 }
 
-TEST_CASE("a quit during a second installation into the same destination rolls back the whole log, the key included")
+TEST_CASE("a quit during a second installation into the same destination keeps the first whole: files, group, entry, counts, and its removal")
 {
     UseTestStrings();
     g_hwndMain = Background();
@@ -374,6 +375,10 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Install(m);
     ProgramEntry entry = EntryOf(m);
+    std::map<std::string, DWORD> sharedInstalled = testutil::SharedDllValues();
+    unsigned logSize = testutil::ListedSize(m.logPath);
+    // The player's own file beside the game: neither run knows it.
+    testutil::WriteFile(m.InDest("save1.sav"), "the player's save");
 
     // Quit during the second installation, at its first progress (the large file is there
     // from the first one): the copy holds until the question is answered, long before the
@@ -392,10 +397,26 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     REQUIRE(press.pressed);
     REQUIRE(question);
     CHECK(next == SETUP_EXIT);
+
+    // The first installation as it was: every file whole, the group, the list entry, the log
+    // (the second run added nothing it kept), the counts it took.
+    CHECK(GetFileSizeBySearch(m.InDest("big.bin").c_str()) == 24u << 20);
+    CHECK(testutil::ReadFile(m.InDest("game.exe")) == FileBytes("game.exe", 100));
+    CHECK(testutil::Exists(m.launcher));
+    CHECK(testutil::Exists(m.strings));
+    CHECK(TreeEntries(m.group).size() == 5);
+    CheckEntryValues(m, EntryOf(m));
+    CHECK(EntryOf(m).key == entry.key);
+    CHECK(testutil::ListedSize(m.logPath) >= logSize);
+    CHECK(testutil::SharedDllValues() == sharedInstalled);
+    CHECK(testutil::ReadFile(m.InDest("save1.sav")) == "the player's save");
+
+    // And it still removes, all but the player's file.
+    RemoveThroughEngine(m);
+    CHECK(testutil::ReadFile(m.InDest("save1.sav")) == "the player's save");
+    DeleteFileA(m.InDest("save1.sav").c_str());
+    RemoveDirectoryA(m.dest.c_str());
     CheckNothingLeft(m, sharedBefore);
-    bool found = true;
-    testutil::RegGet(HKEY_LOCAL_MACHINE, KeyPath(entry.key), "DisplayName", &found);
-    CHECK_FALSE(found);
 }
 
 TEST_CASE("a list key the user may not write: the installation goes on, with no entry and no record on Windows NT")

@@ -12,9 +12,11 @@ struct OptionalName {
 };
 
 // Names a program reads when a table has them, with a built-in text in their place otherwise.
-// (None yet: add each new one here, and its place to text_uses.cpp.)
+// Add each new one here, and its place to text_uses.cpp.
 const OptionalName optionalNames[] = {
-    {FOR_SETUP, nullptr},
+    {FOR_SETUP, "szLogDiskFull"},
+    {FOR_SETUP, "szLogFolderError"},
+    {FOR_SETUP, "szFolderHasFiles"},
 };
 
 }  // namespace

@@ -14,6 +14,9 @@ const TextUse g_textUses[] = {
     {FOR_SETUP, "szInsufficientDiskSpace", nullptr, WRAPPED_LEFT, "DISKSPACE_DLG", 172, 41, true, nullptr},
     {FOR_SETUP, "szBadLocation", nullptr, WRAPPED_LEFT, "BADLOCATION_DLG", 172, 43, true, nullptr},
     {FOR_SETUP, "szInternalError", nullptr, WRAPPED_LEFT, "UNINSTALLER_ERROR_DLG", 172, 50, true, nullptr},
+    {FOR_SETUP, "szLogFolderError", nullptr, WRAPPED_LEFT, "BADLOCATION_DLG", 172, 43, true, nullptr},
+    {FOR_SETUP, "szLogDiskFull", nullptr, WRAPPED_LEFT, "BADLOCATION_DLG", 172, 43, true, nullptr},
+    {FOR_SETUP, "szFolderHasFiles", nullptr, WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
     {FOR_SETUP, "szGameSwapSpaceWarning", "ddr", WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
     {FOR_SETUP, "szTempSwapSpaceWarning", "ddr", WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
     // setup's pages
