@@ -117,6 +117,7 @@ void BeginBarInstall(BarProgress* progress)
     g_cancelled = 0;
     g_quitAsked = 0;
     g_copyDiskFull = 0;
+    ForgetSentProgress();
     g_totalBytes = progress->total;
     g_hwndStatus = progress->bar->window;
     progress->bar->state.lastPercent = -1;

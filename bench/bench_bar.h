@@ -1,6 +1,6 @@
 // What a player feels: an installation whose progress goes through setup's own progress
-// callback to a bar window of another thread, which stands for the copy page: every report is a
-// synchronous message to it, and it repaints the bar when the whole percentage changes.
+// callback to a bar window of another thread, which stands for the copy page: every report of
+// a new whole percentage is a synchronous message to it, and it repaints the bar then.
 #pragma once
 #include "install_session.h"
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench_clock.h"
 #include "bench_tree.h"
 #include "file_copy.h"
 #include "install_files.h"
@@ -15,19 +16,13 @@
 #include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
+#include "shared_dlls_names.h"
 #include "uninstall_engine.h"
 #include "runtime/memory.h"
 
 namespace {
 
-double NowMicroseconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1e6 / (double)frequency.QuadPart;
-}
+double NowMicroseconds() { return NowMs() * 1000.0; }
 
 // The files of a tree, at most limit of them.
 void ListFiles(const std::string& folder, std::vector<std::string>& files, size_t limit)
@@ -352,14 +347,15 @@ void PrintBreakdown(const std::string& base, const std::string& source)
     {
         PathFacts facts;
         StartPathFacts(&facts);
-        HKEY sharedDlls = nullptr;
+        SharedDllsKey sharedDlls = {nullptr, nullptr, (unsigned)plainTargets.size()};
         table = nullptr;
         n = 0;
         Time("UndoParsedRecord of a delete record (in an undo pass)", plainTargets, [&](const std::string&) {
             UndoParsedRecord(records[n++].c_str(), nullptr, nullptr, 1, &table, &sharedDlls);
         });
         FreeSharedCounts(table);
-        if (sharedDlls) RegCloseKey(sharedDlls);
+        if (sharedDlls.key) RegCloseKey(sharedDlls.key);
+        FreeSharedDllsNames(sharedDlls.names);
         EndPathFacts(&facts);
     }
     PlainRemove(copy);

@@ -2,13 +2,21 @@
 // plain system calls, on a tree of many small files and on a tree of a few large ones, and the
 // engine's counting run against a plain directory walk. Prints the median of several runs of
 // each phase and the ratio engine/plain next to its target; it never fails on a timing.
-//   gibench [runs] [--breakdown] [--no-memory]   (default 5 runs; the large tree three times as
-//   many, at least 9: a run of it takes a tenth of a second, so one busy moment of the machine
-//   would otherwise move its median)
-// Each tree is also installed with setup's own progress callback, whose every report is a
-// synchronous message to a bar window of another thread (what a player sees, reported against
-// the plain copy without a target of its own); and the walk is also timed with an open of every
-// source, the least a counting run must do (its floor). --breakdown also times the
+//   gibench [runs] [--breakdown] [--no-memory] [--no-engine]
+//           [--media SMALL LARGE --peer FOLDER [--landed SMALL LARGE]]
+//   (default 5 runs; the large tree three times as many, at least 9: a run of it takes a tenth
+//   of a second, so one busy moment of the machine would otherwise move its median)
+// With --media (two medium folders made by the medium tool, each ending in a backslash) and
+// --peer (the folder of the peer's installers), the whole programs are timed too, in as many
+// rounds as runs: what a player waits for, against the peer and the plain floors (bench_whole.h);
+// --landed races the media of an earlier build in the same rounds. --no-engine leaves out the
+// engine's phases.
+// Each tree is also installed with setup's own progress callback, which sends a bar window of
+// another thread a synchronous message for every report of a new whole percentage (what a
+// player sees, reported against the plain copy without a target of its own); and the walk is
+// also timed with an open of every source, the least a counting run must do (its floor). The
+// removal runs as the remover runs it: the collection with its detection pass, then the undo
+// pass, both with a callback like the remover's. --breakdown also times the
 // engine's per-file steps one by one; the memory lines (peak working set of an installation of
 // 2,000 and of 20,000 files, each in a child process) are left out with --no-memory.
 #include <windows.h>
@@ -22,30 +30,15 @@
 
 #include "bench_bar.h"
 #include "bench_breakdown.h"
+#include "bench_clock.h"
 #include "bench_memory.h"
 #include "bench_tree.h"
+#include "bench_whole.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
 #include "runtime/memory.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Failure {
     int count = 0;
@@ -64,12 +57,12 @@ Failure g_failures;
 double EngineInstall(const std::string& source, const std::string& dest, const std::string& log,
                      BarProgress* bar = nullptr)
 {
-    double start = Now();
+    double start = NowMs();
     int status = 0;
     InstallSession* session = OpenInstallLog(log.c_str(), &status);
     if (!session) {
         g_failures.Note(false, "the install log could not be opened");
-        return Now() - start;
+        return NowMs() - start;
     }
     SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
@@ -82,21 +75,45 @@ double EngineInstall(const std::string& source, const std::string& dest, const s
     int result = InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
     if (bar) EndBarInstall(bar);
-    double elapsed = Now() - start;
+    double elapsed = NowMs() - start;
     g_failures.Note(result == INSTALL_OK, "the engine's installation did not succeed");
     return elapsed;
 }
 
-// The engine's removal: collection of the log, then the undo pass over the collected list.
+// What the remover's callback does with the reports: the detection pass notes the files in
+// use, the undo pass leaves in place (and notes) what is in use or cannot be removed.
+struct RemoverReports {
+    unsigned inUse = 0;
+    unsigned leftInPlace = 0;
+};
+
+void RemoverLikeCallback(UndoInfo* info, int undo, void* context)
+{
+    RemoverReports* reports = static_cast<RemoverReports*>(context);
+    if (!info) return;
+    if (!undo) {
+        if (info->status == UNDO_IN_USE) ++reports->inUse;
+        return;
+    }
+    if (info->status == UNDO_CANNOT_REMOVE || info->status == UNDO_IN_USE) {
+        ++reports->leftInPlace;
+        info->skip = 1;
+    }
+}
+
+// The engine's removal as the remover runs it: collection of the log with the detection pass,
+// then the undo pass over the collected list, both with a callback like the remover's.
 double EngineUninstall(const std::string& log)
 {
-    double start = Now();
+    double start = NowMs();
     char* list = nullptr;
-    UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
-    if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
+    RemoverReports reports;
+    UninstallFromLog(log.c_str(), &list, RemoverLikeCallback, &reports);
+    if (list) UninstallFromLog(list, nullptr, RemoverLikeCallback, &reports);
     FreeBlock(list);
-    double elapsed = Now() - start;
+    double elapsed = NowMs() - start;
     g_failures.Note(list != nullptr, "no log was collected for the removal");
+    g_failures.Note(reports.inUse == 0 && reports.leftInPlace == 0, "the removal found files in use");
     return elapsed;
 }
 
@@ -108,7 +125,7 @@ void AddStepBytes(InstallProgress* progress, void* userData)
 
 double EngineCount(const std::string& source, const std::string& dest, unsigned long long* bytes)
 {
-    double start = Now();
+    double start = NowMs();
     InstallSession* session = OpenInstallLog(nullptr, nullptr);
     SetInstallOption(session, INSTALL_OPT_SOURCE, source.c_str());
     SetInstallOption(session, INSTALL_OPT_DEST, dest.c_str());
@@ -118,7 +135,7 @@ double EngineCount(const std::string& source, const std::string& dest, unsigned 
     *bytes = 0;
     InstallFiles(session, source.c_str(), "", INSTALL_SUBFOLDERS);
     CloseInstallLog(session);
-    return Now() - start;
+    return NowMs() - start;
 }
 
 struct Phase {
@@ -195,14 +212,14 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
                 if (variant == 0) uninstall->engine.push_back(uninstalled);
                 g_failures.Note(!PathExists(dest), "the engine's removal left the destination");
             } else {
-                double start = Now();
+                double start = NowMs();
                 g_failures.Note(PlainCopy(source, dest), "the plain copy failed");
-                double copied = Now() - start;
+                double copied = NowMs() - start;
                 install->plain.push_back(copied);
                 installBar->plain.push_back(copied);
-                start = Now();
+                start = NowMs();
                 g_failures.Note(PlainRemove(dest), "the plain removal failed");
-                uninstall->plain.push_back(Now() - start);
+                uninstall->plain.push_back(NowMs() - start);
             }
             if (count && variant != 1) {
                 if (variant == 0) {
@@ -210,16 +227,16 @@ void RunTree(const std::string& base, const TreeShape& shape, int runs, double i
                     count->engine.push_back(EngineCount(source, dest, &bytes));
                     g_failures.Note(bytes >= made.bytes, "the counting run counted less than the tree holds");
                 } else {
-                    double start = Now();
+                    double start = NowMs();
                     TreeTotals walked = WalkTree(source);
-                    double walk = Now() - start;
+                    double walk = NowMs() - start;
                     count->plain.push_back(walk);
                     g_failures.Note(walked.bytes == made.bytes, "the walk found another size");
                     // The least a counting run does: the walk, and an open of every source to
                     // compare its size.
-                    start = Now();
+                    start = NowMs();
                     walked = WalkTree(source, true);
-                    countFloor->engine.push_back(Now() - start);
+                    countFloor->engine.push_back(NowMs() - start);
                     countFloor->plain.push_back(walk);
                     g_failures.Note(walked.bytes == made.bytes, "the walk with opens found another size");
                 }
@@ -246,11 +263,20 @@ std::string SystemName()
 int main(int argc, char** argv)
 {
     int runs = 5;
-    bool breakdown = false, memory = true;
+    bool breakdown = false, memory = true, engine = true;
     unsigned memoryChild = 0;
+    WholeOptions whole;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--breakdown") == 0) breakdown = true;
         else if (strcmp(argv[i], "--no-memory") == 0) memory = false;
+        else if (strcmp(argv[i], "--no-engine") == 0) engine = false;
+        else if (strcmp(argv[i], "--media") == 0 && i + 2 < argc) {
+            whole.media[0] = argv[++i];
+            whole.media[1] = argv[++i];
+        } else if (strcmp(argv[i], "--landed") == 0 && i + 2 < argc) {
+            whole.landed[0] = argv[++i];
+            whole.landed[1] = argv[++i];
+        } else if (strcmp(argv[i], "--peer") == 0 && i + 1 < argc) whole.peerFolder = argv[++i];
         else if (strcmp(argv[i], "--memory-child") == 0 && i + 1 < argc) memoryChild = (unsigned)atoi(argv[++i]);
         else runs = atoi(argv[i]);
     }
@@ -267,6 +293,13 @@ int main(int argc, char** argv)
         return code;
     }
 
+    whole.rounds = runs;
+    if (!engine) {
+        PlainRemove(base);
+        int failed = whole.media[0].empty() ? 0 : RunWholePrograms(whole);
+        if (failed) printf("\n%d round(s) did not do their work; see above\n", failed);
+        return failed ? 1 : 0;
+    }
     int largeRuns = runs < 3 ? 9 : 3 * runs;
     printf("gibench on %s, median of %d runs (large tree: %d), times in ms\n", SystemName().c_str(), runs,
            largeRuns);
@@ -297,6 +330,11 @@ int main(int argc, char** argv)
         char program[MAX_PATH];
         GetModuleFileNameA(nullptr, program, sizeof program);
         PrintMemory(program);
+    }
+    if (!whole.media[0].empty()) {
+        printf("\n");
+        int failed = RunWholePrograms(whole);
+        if (failed) g_failures.Note(false, "rounds of the whole programs did not do their work");
     }
     if (g_failures.count) printf("\n%d run(s) did not do their work; see above\n", g_failures.count);
     fflush(stdout);

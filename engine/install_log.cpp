@@ -600,23 +600,20 @@ int AppendRecordToFile(const char* path, int type, const char* text)
     return AppendRecordsToFile(path, type, &text, 1);
 }
 
-int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+namespace {
+
+// CR LF and each text, scrambled for the offsets at which they land, written in one write at
+// the end the file has under the append lock.
+int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
 {
-    if (!path || !texts) return LOG_CANNOT_OPEN;
+    if (!texts) return LOG_CANNOT_OPEN;
     size_t total = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (!texts[i]) return LOG_CANNOT_OPEN;
         total += TextLength(texts[i]) + 2;
     }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
-
     char* bytes = (char*)AllocateBlock(total ? total : 1);
-    if (!bytes) {
-        CloseHandle(file);
-        return LOG_NO_MEMORY;
-    }
+    if (!bytes) return LOG_NO_MEMORY;
     size_t at = 0;
     for (unsigned i = 0; i < count; ++i) {
         size_t length = TextLength(texts[i]);
@@ -632,11 +629,32 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
         if (end != 0xFFFFFFFF && SeekTo(file, end)) {
             ScrambleLogBytes(type, bytes, end, (unsigned)total);
             DWORD written = 0;
-            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) status = LOG_OK;
+            if (WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == total) {
+                status = LOG_OK;
+                if (endAfter) *endAfter = end + (unsigned)total;
+            }
         }
         UnlockLogAppends(file);
     }
     FreeBlock(bytes);
+    return status;
+}
+
+}  // namespace
+
+int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count)
+{
+    if (!path || !texts) return LOG_CANNOT_OPEN;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
+    int status = AppendUnderLock(file, type, texts, count, nullptr);
     CloseHandle(file);
     return status;
+}
+
+int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
+{
+    if (file == INVALID_HANDLE_VALUE || !file) return LOG_CANNOT_OPEN;
+    return AppendUnderLock(file, type, texts, count, endAfter);
 }

@@ -86,6 +86,11 @@ int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** li
 int AppendRecordToFile(const char* path, int type, const char* text);
 // AppendRecordToFile of several records, oldest first, in one write.
 int AppendRecordsToFile(const char* path, int type, const char* const* texts, unsigned count);
+// The same append through a handle the caller holds open for writing (shared with the log's
+// other writers), under the same lock; *endAfter (may be null) receives the end of the file
+// that the write made. Unlike a close, it does not commit the file.
+int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count,
+                          unsigned* endAfter);
 // The append lock of a log, for a reader that must not meet an append half written: 1 once
 // held (waiting while another writer holds it), 0 when it never came.
 int LockLogAppends(LogFileHandle file);

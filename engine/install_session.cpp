@@ -404,6 +404,17 @@ static int HoldsRecord(InstallSession* session, const char* normal)
     return 0;
 }
 
+// What the close of a handle of its own gave each append, the held handle gives by a commit:
+// on Windows 95 and 98 the size a write gives a FAT file reaches its directory entry, where
+// the disk keeps it and where other programs opening the log find it, only when the file is
+// committed or closed, so a record would otherwise be lost with the power or a crash of the
+// system. Windows NT keeps one size for all handles of a file and writes it back as it does
+// after a close.
+static void CommitLikeClose(HANDLE file)
+{
+    if (GetPlatformId() == PLATFORM_WIN9X) FlushFileBuffers(file);
+}
+
 // Adds a parsed record to the session and appends its text to the file.
 static int StoreRecord(InstallSession* session, LogRecord* record)
 {
@@ -411,10 +422,15 @@ static int StoreRecord(InstallSession* session, LogRecord* record)
     if (status) return status;
 
     if (session->file == INVALID_HANDLE_VALUE) return INSTALL_OK;
-    status = AppendRecordToFile(session->logPath, session->logType, record->text);
+    // Through the handle the session holds: the append lock, not a handle of its own, is what
+    // lets another writer's records land between the session's.
+    const char* text = record->text;
+    unsigned end = 0;
+    status = AppendRecordsToHandle(session->file, session->logType, &text, 1, &end);
     if (status) return status;
-    DWORD size = GetFileSize(session->file, nullptr);
-    if (size != 0xFFFFFFFF) session->readPosition = size;
+    CommitLikeClose(session->file);
+    // The end this append made: what others append from now on is taken in by the next read.
+    session->readPosition = end;
     return INSTALL_OK;
 }
 

@@ -67,6 +67,21 @@ static int GetProgramsFolder(char* out)
     return GetSpecialFolder(CSIDL_PROGRAMS, out);
 }
 
+// The Programs folder as the shell named it first in this process: asking costs some
+// milliseconds of the shell's own work, and an installation asks for every entry of its group,
+// in its counting run and again when it installs. A failed answer is asked again.
+static int RememberedProgramsFolder(char* out)
+{
+    static char remembered[MAX_PATH];
+    if (!remembered[0] && !GetProgramsFolder(remembered)) {
+        remembered[0] = '\0';
+        out[0] = '\0';
+        return 0;
+    }
+    CopyText(out, remembered);
+    return 1;
+}
+
 char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int flags)
 {
     static char groupFolder[MAX_PATH];
@@ -74,7 +89,7 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
     if (!session || !groupName || !*groupName) return NULL;
     char programs[MAX_PATH];
     char path[MAX_PATH];
-    if (!GetProgramsFolder(programs) || !JoinPath(path, programs, groupName, "")) return NULL;
+    if (!RememberedProgramsFolder(programs) || !JoinPath(path, programs, groupName, "")) return NULL;
     CopyText(groupFolder, path);
 
     CopyContext context;

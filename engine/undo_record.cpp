@@ -10,6 +10,7 @@
 #include "restart.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "shared_dlls_names.h"
 
 namespace {
 
@@ -40,17 +41,22 @@ SharedCount* FindSharedCount(SharedCount* table, const char* path, unsigned hash
 }
 
 // The SharedDLLs value of a path: through the pass's key when there is one (opened here when
-// it is not yet), else through a key of its own.
-unsigned char* ReadSharedValue(const char* path, HKEY* passKey, unsigned* size)
+// it is not yet), else through a key of its own. A path that none of the key's value names
+// (when the pass has read them) can be is not asked for.
+unsigned char* ReadSharedValue(const char* path, SharedDllsKey* pass, unsigned* size)
 {
-    if (!passKey) return (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, size);
-    if (!*passKey) *passKey = RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
-    return *passKey ? (unsigned char*)RegReadValue(*passKey, path, nullptr, size) : nullptr;
+    if (!pass) return (unsigned char*)RegReadKeyValue(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, path, nullptr, size);
+    if (!pass->key) {
+        pass->key = RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
+        if (pass->key) pass->names = ReadSharedDllsNames(pass->key, pass->records);
+    }
+    if (!pass->key || !MayHaveSharedValue(pass->names, path)) return nullptr;
+    return (unsigned char*)RegReadValue(pass->key, path, nullptr, size);
 }
 
 // The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
 // when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
-SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* passKey)
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path, SharedDllsKey* passKey)
 {
     unsigned hash = RecordHash(path);
     SharedCount* entry = FindSharedCount(*table, path, hash);
@@ -310,7 +316,7 @@ int NormaliseField(const char* field, char* path, int parsed)
 }
 
 void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                HKEY* sharedDlls)
+                SharedDllsKey* sharedDlls)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
@@ -393,7 +399,7 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
 }
 
 void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                   HKEY* sharedDlls)
+                   SharedDllsKey* sharedDlls)
 {
     if (!text) return;
     int kind = RecordKind(text);
@@ -410,7 +416,7 @@ void UndoRecord(const char* text, UndoCallback callback, void* context, int undo
 }
 
 void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
-                      HKEY* sharedDlls)
+                      SharedDllsKey* sharedDlls)
 {
     UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls);
 }

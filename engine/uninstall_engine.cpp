@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
+#include "shared_dlls_names.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ struct Pass {
     void* context;
     int undo;
     SharedCount* counts;
-    HKEY sharedDlls;
+    SharedDllsKey sharedDlls;
 };
 
 void UndoNext(LogFile* log, Pass* pass)
@@ -283,6 +284,14 @@ void MergeAndReplay(LogFile** logs, Pass* pass)
     }
 }
 
+unsigned CountRecords(const LogFile* logs)
+{
+    unsigned count = 0;
+    for (; logs; logs = logs->next)
+        for (const LogRecord* record = logs->records; record; record = record->next) ++count;
+    return count;
+}
+
 void ReplayLogs(const char* paths, UndoCallback callback, void* context, int undo)
 {
     LogFile* logs = ReadLogList(paths);
@@ -297,11 +306,12 @@ void ReplayLogs(const char* paths, UndoCallback callback, void* context, int und
             ReleaseLog(log);
         }
     }
-    Pass pass = { callback, context, undo, nullptr, nullptr };
+    Pass pass = { callback, context, undo, nullptr, { nullptr, nullptr, CountRecords(logs) } };
     MergeAndReplay(&logs, &pass);
     while (logs) RemoveLog(&logs, logs);
     FreeSharedCounts(pass.counts);
-    if (pass.sharedDlls) RegCloseKey(pass.sharedDlls);
+    if (pass.sharedDlls.key) RegCloseKey(pass.sharedDlls.key);
+    FreeSharedDllsNames(pass.sharedDlls.names);
 }
 
 }  // namespace

@@ -34,13 +34,21 @@ struct SharedCount {
 void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context);
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
+struct SharedDllsNames;
+// The SharedDLLs key a pass keeps open for reading its counts: opened at the first record that
+// needs it (null until then, and again after a failed opening), with the names of its values
+// read at that opening when the key holds no more of them than the pass has records (names
+// null otherwise: every path is asked); the pass closes and releases both at its end.
+struct SharedDllsKey {
+    HKEY key;
+    SharedDllsNames* names;
+    unsigned records;
+};
+
 // UndoRecord of a text the line parser normalised during the same pass (the replay's records):
 // the path is taken as the long form it already is and only lower-cased, not looked up again.
-// *sharedDlls is the SharedDLLs key the pass keeps open for reading its counts: opened at the
-// first record that needs it (null until then, and again after a failed opening); the pass
-// closes it at its end.
 void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
-                      HKEY* sharedDlls);
+                      SharedDllsKey* sharedDlls);
 int IsEmptyFolder(const char* path);
 void FreeSharedCounts(SharedCount* table);
 // Copies a path into a MAX_PATH buffer, in long form and lower case. A path that does not fit

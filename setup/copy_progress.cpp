@@ -84,6 +84,27 @@ void Abort(InstallProgress* progress)
     *progress->cancelFlag = 1;
 }
 
+// The page redraws only when the whole percentage changes, and every message it is sent
+// holds the copy until the page has handled it: a report whose percentage the page already
+// shows is not sent (thousands of small files give thousands of reports, a hundred of them
+// new). A page other than the one last sent to gets the percentage whatever it is.
+HWND s_progressPage;
+unsigned s_progressPercent;
+
+unsigned PercentOf(unsigned fraction)
+{
+    return (fraction * 100u) >> 16;
+}
+
+void SendProgress(HWND page, unsigned fraction)
+{
+    unsigned percent = PercentOf(fraction);
+    if (page == s_progressPage && percent == s_progressPercent) return;
+    s_progressPage = page;
+    s_progressPercent = percent;
+    SendMessageA(page, WM_COPY_PROGRESS, fraction, 1);
+}
+
 // The last report of a file that a real run copied (not one passed over, failed before the
 // copy, or put in place at the restart).
 int IsEndOfCopy(const InstallProgress* progress)
@@ -93,6 +114,12 @@ int IsEndOfCopy(const InstallProgress* progress)
 }
 
 }  // namespace
+
+void ForgetSentProgress()
+{
+    s_progressPage = nullptr;
+    s_progressPercent = 0;
+}
 
 void BeginInstallAbort(InstallAbortPoint* point)
 {
@@ -148,7 +175,7 @@ void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
         // Progress sent before the copy page has published its handle is dropped; the page
         // draws the next one.
         HWND page = g_hwndStatus;
-        if (page) SendMessageA(page, WM_COPY_PROGRESS, ProgressFraction(progress->stepBytes + *total, g_totalBytes), 1);
+        if (page) SendProgress(page, ProgressFraction(progress->stepBytes + *total, g_totalBytes));
     }
     if (progress->stepComplete && total) *total += progress->stepBytes;
 

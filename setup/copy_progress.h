@@ -35,6 +35,11 @@ unsigned ProgressFraction(unsigned done, unsigned total);
 // progress goes to g_hwndStatus (when the copy page has published it) as WM_COPY_PROGRESS.
 void CopyProgressCallback(InstallProgress* progress, void* runningTotal);
 
+// The callback sends the copy page a report only when its whole percentage differs from the
+// last one sent to that page. Forgets the last one sent, so that the next report is sent
+// whatever its percentage: for a run that starts anew (the install worker calls it).
+void ForgetSentProgress();
+
 // Set by the callback when a copy of a real run failed because the destination's disk is
 // full; like a confirmed quit it stops the copy and abandons the installation. The install
 // worker clears it when it starts installing.

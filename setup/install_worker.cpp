@@ -4,6 +4,7 @@
 #include "copy_progress.h"
 #include "install_files.h"
 #include "install_session.h"
+#include "path_facts.h"
 #include "paths.h"
 #include "process.h"
 #include "session_undo.h"
@@ -189,6 +190,7 @@ void FinishOrUndo(const char* logPath, const RunRecords& run)
 DWORD Install()
 {
     g_copyDiskFull = 0;
+    ForgetSentProgress();
     WorkerPaths paths;
     InstallSession* session = nullptr;
     int status = 0;
@@ -204,10 +206,17 @@ DWORD Install()
     unsigned total = 0;
     SetRunOptions(session, 1, &total);
     char* names[6] = {};
+    // The steps are one operation for the path services: the drive and the folders of the
+    // launcher, the tables and the Start-menu entries are looked up once (each InstallFiles
+    // keeps facts of its own). They end here, after an abort too: the abort comes back to
+    // this frame.
+    PathFacts facts;
+    StartPathFacts(&facts);
     InstallAbortPoint abortPoint;
     BeginInstallAbort(&abortPoint);
     if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
     EndInstallAbort(&abortPoint);
+    EndPathFacts(&facts);
     InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
 
@@ -234,10 +243,13 @@ DWORD Count(unsigned* result)
     unsigned total = 0;
     SetRunOptions(session, 0, &total);
     char* names[6] = {};
+    PathFacts facts;   // one operation, as the installation's steps are
+    StartPathFacts(&facts);
     InstallAbortPoint abortPoint;
     BeginInstallAbort(&abortPoint);
     if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 0, &total, names);
     EndInstallAbort(&abortPoint);
+    EndPathFacts(&facts);
     InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
     CloseInstallLog(aborted ? aborted : session);

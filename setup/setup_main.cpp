@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "background_window.h"
+#include "early_measures.h"
 #include "page_loop.h"
 #include "program_files.h"
 #include "setup_dir.h"
@@ -36,6 +37,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // Before anything is loaded by name: the medium's folder may be a downloads folder.
     RestrictLibrarySearch();
     g_hInstance = instance;
+    // The requirements page's slow measurements run while the player reads the first pages.
+    StartEarlyMeasures();
     LANGID language = LANGIDFROMLCID(GetSystemDefaultLCID());
     EnterSetupDir();
     // A string table that cannot be used has been reported by the loader; nothing else shows.

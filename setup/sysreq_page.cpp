@@ -1,5 +1,6 @@
 #include "sysreq_page.h"
 
+#include "early_measures.h"
 #include "getinfo.h"
 #include "message_dialog.h"
 #include "paths.h"
@@ -25,8 +26,10 @@ int IsNotDetected(const char* text)
     return *p == 0;
 }
 
+void MemoryText(char* text) { GetMemory(text); }
+
 // A measurement text from the library, terminated within its buffer whatever was written.
-typedef void(__stdcall* MeasureText)(char*);
+typedef void (*MeasureText)(char*);
 void Measure(MeasureText measure, char* text)
 {
     text[0] = 0;
@@ -39,11 +42,11 @@ void CollectProblems(char* list)
     list[0] = 0;
     int platform = GetPlatformId();
     if (platform != PLATFORM_WIN9X && platform != PLATFORM_NT) AppendProblem(list, szOSError);
-    if (GetProcessorSpeed() < TextToInt(szCPUSpeedReq)) AppendProblem(list, szCPUError);
+    if (ProcessorSpeedForPage() < TextToInt(szCPUSpeedReq)) AppendProblem(list, szCPUError);
     char text[GETINFO_TEXT_SIZE];
-    Measure(GetMemory, text);
+    Measure(MemoryText, text);
     if (!IsNotDetected(text) && TextToInt(text) < TextToInt(szRAMReq)) AppendProblem(list, szRAMError);
-    Measure(FindVideoMemory, text);
+    Measure(VideoMemoryForPage, text);
     if (!IsNotDetected(text) && TextToInt(text) < 1) AppendProblem(list, szVRAMError);
 }
 

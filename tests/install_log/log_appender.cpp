@@ -1,11 +1,13 @@
 // Another program appending to a log:
-//   log_appender LOG TAG COUNT EVENT
+//   log_appender LOG TAG COUNT EVENT [held]
 // waits until the named event is set, then appends COUNT records of the paths c:\TAG\0 to
-// c:\TAG\<COUNT-1>, each through an append of its own, and ends with 0; 1 when an append
+// c:\TAG\<COUNT-1>, each through an append of its own (with "held": each through the one
+// handle it holds open, as an install session does), and ends with 0; 1 when an append
 // failed, 2 for wrong arguments.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "install_log.h"
 
@@ -19,11 +21,21 @@ int main(int argc, char** argv)
     CloseHandle(file);
     HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, argv[4]);
     if (!go || WaitForSingleObject(go, 30000) != WAIT_OBJECT_0) return 2;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (argc > 5 && strcmp(argv[5], "held") == 0) {
+        held = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return 2;
+    }
     int count = atoi(argv[3]);
     for (int i = 0; i < count; ++i) {
         char record[128];
         snprintf(record, sizeof record, "01bda4e7c5d96000:delete::\"c:\\\\%s\\\\%d\"", argv[2], i);
-        if (AppendRecordToFile(argv[1], type, record) != LOG_OK) return 1;
+        const char* text = record;
+        int status = held != INVALID_HANDLE_VALUE ? AppendRecordsToHandle(held, type, &text, 1, nullptr)
+                                                  : AppendRecordToFile(argv[1], type, record);
+        if (status != LOG_OK) return 1;
     }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     return 0;
 }

@@ -167,68 +167,82 @@ TEST_CASE("a log that cannot be opened for writing is left alone")
 
 TEST_CASE("two programs appending to one log at once lose no record and break none")
 {
-    std::string dir = testutil::FreshDir("install_log_two_writers");
-    std::string path = dir + "\\two.log";
-    testutil::WriteFile(path, "vexouninstall");
-    const int kCount = 1000;
-    const char* tags[] = {"a", "b"};
-    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "gitest_log_append_go");
-    REQUIRE(go != nullptr);
-    std::vector<PROCESS_INFORMATION> writers;
-    for (const char* tag : tags) {
-        std::string line = "\"" + testutil::BuildPath("tests/install_log/log_appender.exe") + "\" \"" + path + "\" " +
-                           tag + " " + std::to_string(kCount) + " gitest_log_append_go";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        REQUIRE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        writers.push_back(pi);
-    }
-    SetEvent(go);
-    for (PROCESS_INFORMATION& pi : writers) {
-        CHECK(WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0);
-        DWORD code = 99;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CHECK(code == 0);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(go);
+    // How each of the two writers appends: through an open of its own for every record, or
+    // through the one handle it holds, as an install session does.
+    const struct {
+        const char* name;
+        const char* modes[2];
+    } cases[] = {
+        {"each append opens the log", {"", ""}},
+        {"both append through a handle they hold", {" held", " held"}},
+        {"one holds its handle, the other opens the log for every append", {" held", ""}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        std::string dir = testutil::FreshDir("install_log_two_writers");
+        std::string path = dir + "\\two.log";
+        testutil::WriteFile(path, "vexouninstall");
+        const int kCount = 1000;
+        const char* tags[] = {"a", "b"};
+        HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "gitest_log_append_go");
+        REQUIRE(go != nullptr);
+        std::vector<PROCESS_INFORMATION> writers;
+        for (int w = 0; w < 2; ++w) {
+            const char* tag = tags[w];
+            std::string line = "\"" + testutil::BuildPath("tests/install_log/log_appender.exe") + "\" \"" + path + "\" " +
+                               tag + " " + std::to_string(kCount) + " gitest_log_append_go" + c.modes[w];
+            STARTUPINFOA si = {};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi = {};
+            REQUIRE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+            CloseHandle(pi.hThread);
+            writers.push_back(pi);
+        }
+        SetEvent(go);
+        for (PROCESS_INFORMATION& pi : writers) {
+            CHECK(WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0);
+            DWORD code = 99;
+            GetExitCodeProcess(pi.hProcess, &code);
+            CHECK(code == 0);
+            CloseHandle(pi.hProcess);
+        }
+        CloseHandle(go);
 
-    // Every record of both writers is there once, whole, and each writer's in its own order.
-    HANDLE file = OpenShared(path);
-    std::vector<std::string> records = Records(Body(file, LOG_TYPE_SCRAMBLED, 13));
-    CloseHandle(file);
-    CHECK(records.size() == 2u * kCount);
-    std::vector<int> seen[2] = {std::vector<int>(kCount, 0), std::vector<int>(kCount, 0)};
-    int last[2] = {kCount, kCount};
-    int garbled = 0, outOfOrder = 0;
-    const std::string prefix = "01bda4e7c5d96000:delete::\"c:\\\\";
-    for (const std::string& r : records) {   // newest first
-        int w = r.compare(0, prefix.size(), prefix) != 0 ? -1 : r[prefix.size()] == 'a' ? 0 : r[prefix.size()] == 'b' ? 1 : -1;
-        int index = -1;
-        if (w >= 0 && r.compare(prefix.size() + 1, 2, "\\\\") == 0 && r.back() == '"') {
-            std::string digits = r.substr(prefix.size() + 3, r.size() - prefix.size() - 4);
-            if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) index = atoi(digits.c_str());
+        // Every record of both writers is there once, whole, and each writer's in its own order.
+        HANDLE file = OpenShared(path);
+        std::vector<std::string> records = Records(Body(file, LOG_TYPE_SCRAMBLED, 13));
+        CloseHandle(file);
+        CHECK(records.size() == 2u * kCount);
+        std::vector<int> seen[2] = {std::vector<int>(kCount, 0), std::vector<int>(kCount, 0)};
+        int last[2] = {kCount, kCount};
+        int garbled = 0, outOfOrder = 0;
+        const std::string prefix = "01bda4e7c5d96000:delete::\"c:\\\\";
+        for (const std::string& r : records) {   // newest first
+            int w = r.compare(0, prefix.size(), prefix) != 0 ? -1 : r[prefix.size()] == 'a' ? 0 : r[prefix.size()] == 'b' ? 1 : -1;
+            int index = -1;
+            if (w >= 0 && r.compare(prefix.size() + 1, 2, "\\\\") == 0 && r.back() == '"') {
+                std::string digits = r.substr(prefix.size() + 3, r.size() - prefix.size() - 4);
+                if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) index = atoi(digits.c_str());
+            }
+            if (index < 0 || index >= kCount || std::to_string(index) != r.substr(prefix.size() + 3, r.size() - prefix.size() - 4)) {
+                ++garbled;
+                continue;
+            }
+            ++seen[w][index];
+            if (index >= last[w]) ++outOfOrder;
+            last[w] = index;
         }
-        if (index < 0 || index >= kCount || std::to_string(index) != r.substr(prefix.size() + 3, r.size() - prefix.size() - 4)) {
-            ++garbled;
-            continue;
-        }
-        ++seen[w][index];
-        if (index >= last[w]) ++outOfOrder;
-        last[w] = index;
+        int missing = 0, doubled = 0;
+        for (int w = 0; w < 2; ++w)
+            for (int n : seen[w]) {
+                if (n == 0) ++missing;
+                if (n > 1) ++doubled;
+            }
+        CHECK(garbled == 0);
+        CHECK(missing == 0);
+        CHECK(doubled == 0);
+        CHECK(outOfOrder == 0);
     }
-    int missing = 0, doubled = 0;
-    for (int w = 0; w < 2; ++w)
-        for (int n : seen[w]) {
-            if (n == 0) ++missing;
-            if (n > 1) ++doubled;
-        }
-    CHECK(garbled == 0);
-    CHECK(missing == 0);
-    CHECK(doubled == 0);
-    CHECK(outOfOrder == 0);
 }
 
 namespace {

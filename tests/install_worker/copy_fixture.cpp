@@ -129,6 +129,7 @@ void ResetCopyState()
     g_hwndStatus = nullptr;
     g_copyOutcome = COPY_RUNNING;
     g_copyDiskFull = 0;
+    ForgetSentProgress();
 }
 
 Medium MakeMedium(const std::string& name, const std::vector<DataFile>& files, const std::string* stringsFile,

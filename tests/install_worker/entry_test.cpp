@@ -220,12 +220,15 @@ TEST_CASE("an entry is written only by a real run whose log takes its record, an
     CHECK(ProgramEntriesForLog(log).empty());
     CHECK(DeleteKeyRecords(log).empty());
 
-    // A log that no longer takes appends: no record, so no key.
-    char logPath[MAX_PATH];
-    strcpy(logPath, session->logPath);
-    snprintf(session->logPath, MAX_PATH, "%s\\gone\\Direct Game.log", root.c_str());
+    // A log that no longer takes appends (the session's handle of it only reads): no record,
+    // so no key.
+    HANDLE held = session->file;
+    session->file = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(session->file != INVALID_HANDLE_VALUE);
     CHECK(AddUninstallEntry(session, &entry) == ENTRY_NOT_LOGGED);
-    strcpy(session->logPath, logPath);
+    CloseHandle(session->file);
+    session->file = held;
     CHECK(ProgramEntriesForLog(log).empty());
     CHECK(DeleteKeyRecords(log).empty());
     CloseInstallLog(session);

@@ -172,24 +172,44 @@ TEST_CASE("the callback: the running total takes only step-complete bytes; a cou
         CHECK(chunk.cancel == 0);
         CloseInstallLog(session);
     }
-    SUBCASE("real run: each report sent as the fraction of (step bytes + total) over g_totalBytes, with 1")
+    SUBCASE("real run: a report is sent as the fraction of (step bytes + total) over g_totalBytes, with 1, when its percentage is new")
     {
         InstallSession* session = Session(1);
         unsigned total = 200;
-        Record chunk(session, 300, 0, 0), step(session, 300, 0, 1), next(session, 600, 0, 0),
-            last(session, 900, 0, 1);
+        // 50%, 50% again (the same fraction), 50% (another fraction, the same percentage),
+        // 51%, then 110% and 140% (both shown as 100%).
+        Record chunk(session, 300, 0, 0), step(session, 300, 0, 1), within(session, 9, 0, 0),
+            further(session, 20, 0, 0), next(session, 600, 0, 0), last(session, 900, 0, 1);
         CopyProgressCallback(&chunk.progress, &total);
         CopyProgressCallback(&step.progress, &total);
         CHECK(total == 500);
+        CopyProgressCallback(&within.progress, &total);
+        CopyProgressCallback(&further.progress, &total);
         CopyProgressCallback(&next.progress, &total);
         CopyProgressCallback(&last.progress, &total);
         CHECK(total == 1400);
-        REQUIRE(s_received.size() == 4);
+        REQUIRE(s_received.size() == 3);
         CHECK(s_received[0].first == ProgressFraction(500, 1000));
-        CHECK(s_received[1].first == ProgressFraction(500, 1000));
-        CHECK(s_received[2].first == ProgressFraction(1100, 1000));
-        CHECK(s_received[3].first == 0x10000);
+        CHECK(s_received[1].first == ProgressFraction(520, 1000));
+        CHECK(s_received[2].first == 0x10000);
         for (const auto& r : s_received) CHECK(r.second == 1);
+
+        // Another page (the next run's) is sent the percentage it has not seen, the same as
+        // the last one sent included; so is the same page once the run starts anew.
+        HWND second = MakeReceiver();
+        REQUIRE(second);
+        g_hwndStatus = second;
+        Record again(session, 900, 0, 0);
+        CopyProgressCallback(&again.progress, &total);
+        REQUIRE(s_received.size() == 1);
+        CHECK(s_received[0].first == 0x10000);
+        CopyProgressCallback(&again.progress, &total);
+        CHECK(s_received.size() == 1);
+        ForgetSentProgress();
+        CopyProgressCallback(&again.progress, &total);
+        CHECK(s_received.size() == 2);
+        g_hwndStatus = receiver;
+        DestroyWindow(second);
         CloseInstallLog(session);
     }
     SUBCASE("real run without a running total: nothing sent, nothing added")

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 
+#include "early_measures.h"
 #include "gui_driver.h"
 #include "sysreq_fixture.h"
 #include "test_util.h"
@@ -97,6 +98,21 @@ TEST_CASE("Back, Cancel, Ignore and the Enter key end the page with their codes"
         CHECK(view.shown);
         CHECK(view.result == end.result);
     }
+    SetLibraryAnswer({nullptr, nullptr, nullptr});
+}
+
+TEST_CASE("the measurements setup starts at its start serve the first visit; later visits measure anew")
+{
+    PrepareSetup();
+    // A slow processor and no video memory when setup starts (the library answers at its call).
+    SetLibraryAnswer({"10", nullptr, "0"});
+    StartEarlyMeasures();
+    CHECK(OpenSysReq(1008).list == "CPU error text\nVRAM error text\n");
+    // By the next visit everything passes, and the page sees it.
+    SetLibraryAnswer({nullptr, nullptr, nullptr});
+    CHECK_FALSE(OpenSysReq(1008).shown);
+    SetLibraryAnswer({"10", nullptr, nullptr});
+    CHECK(OpenSysReq(1008).list == "CPU error text\n");
     SetLibraryAnswer({nullptr, nullptr, nullptr});
 }
 

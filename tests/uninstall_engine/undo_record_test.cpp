@@ -190,6 +190,56 @@ TEST_CASE("shared counts decide whether a file stays")
     testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, SHARED_DLLS, file);
 }
 
+TEST_CASE("a pass finds a file's count whatever the letter case of its value and however many values the key holds")
+{
+    // A pass reads the names of the key's values once when they are fewer than its records,
+    // and asks only for the paths among them; otherwise it asks for every path.
+    const struct {
+        const char* name;
+        const char* value;   // the name of the file's value (below the folder)
+        const char* file;    // the file as recorded
+        unsigned extraValues;
+    } cases[] = {
+        {"fewer values than records, the value named in other letter case", "Shared Library.DLL", "shared library.dll", 0},
+        {"more values than records", "Shared Library.DLL", "shared library.dll", 8},
+        {"a name with a letter beyond ASCII is always asked", "BIBLIOTH\xc8QUE.DLL", "biblioth\xe8que.dll", 0},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        std::string dir = Lower(testutil::FreshDir("undo_shared_names"));
+        std::string named = dir + "\\" + c.value;
+        std::string file = dir + "\\" + c.file;
+        testutil::WriteFile(file, "dll");
+        std::string other = dir + "\\other.txt", third = dir + "\\third.txt";
+        testutil::WriteFile(other, "o");
+        testutil::WriteFile(third, "t");
+        testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, named, 3);
+        std::vector<std::string> extra;
+        for (unsigned i = 0; i < c.extraValues; ++i) {
+            extra.push_back(dir + "\\extra" + std::to_string(i) + ".dll");
+            testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, extra.back(), 2);
+        }
+        std::string log = dir + "\\a.log";
+        fixture::WriteLog(log, 2, {DeleteRecord(Stamp(1), other), DeleteRecord(Stamp(2), file),
+                                   DeleteRecord(Stamp(3), third)});
+        Recorder r;
+        std::string list = fixture::MakeList({log});
+        UninstallFromLog(list.c_str(), nullptr, fixture::Record, &r);
+        REQUIRE(r.calls.size() == 3);
+        CHECK(r.calls[0].count == 0);
+        CHECK(r.calls[1].count == 3);
+        CHECK(r.calls[2].count == 0);
+        bool found = false;
+        CHECK(CountOf(named, &found) == 2);
+        CHECK(found);
+        CHECK(testutil::Exists(file));
+        CHECK(!testutil::Exists(other));
+        CHECK(!testutil::Exists(third));
+        testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, SHARED_DLLS, named);
+        for (const std::string& e : extra) testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, SHARED_DLLS, e);
+    }
+}
+
 TEST_CASE("a file in use is reported and, when let through, deleted at the next restart")
 {
     std::string dir = testutil::FreshDir("undo_in_use");

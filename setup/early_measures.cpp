@@ -1,0 +1,80 @@
+#include "early_measures.h"
+
+#include <windows.h>
+
+#include "getinfo.h"
+#include "runtime/memory.h"
+
+namespace {
+
+// Written by the measuring thread before it sets the event, read by the page's thread only
+// after the event: the wait orders the two.
+struct EarlyMeasures {
+    HANDLE done = nullptr;
+    int processorSpeed = 0;
+    char videoMemory[GETINFO_TEXT_SIZE] = "";
+    bool speedTaken = false;
+    bool videoTaken = false;
+};
+
+EarlyMeasures g_early;
+
+DWORD WINAPI Measure(void*)
+{
+    g_early.processorSpeed = GetProcessorSpeed();
+    FindVideoMemory(g_early.videoMemory);
+    g_early.videoMemory[GETINFO_TEXT_SIZE - 1] = 0;
+    SetEvent(g_early.done);
+    return 0;
+}
+
+// True once the early measurements are in (waiting for them); false when none were started.
+// The wait takes the messages other threads send this one meanwhile: should DirectDraw ask
+// something of a window of this thread while it starts, neither thread would go on otherwise.
+bool EarlyResults()
+{
+    if (!g_early.done) return false;
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &g_early.done, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(g_early.done, INFINITE) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
+    }
+}
+
+}  // namespace
+
+void StartEarlyMeasures()
+{
+    if (g_early.done) return;
+    g_early.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!g_early.done) return;
+    DWORD id;
+    HANDLE thread = CreateThread(nullptr, 0, Measure, nullptr, 0, &id);
+    if (thread) {
+        CloseHandle(thread);
+        return;
+    }
+    CloseHandle(g_early.done);
+    g_early.done = nullptr;
+}
+
+int ProcessorSpeedForPage()
+{
+    if (!g_early.speedTaken && EarlyResults()) {
+        g_early.speedTaken = true;
+        return g_early.processorSpeed;
+    }
+    return GetProcessorSpeed();
+}
+
+void VideoMemoryForPage(char* text)
+{
+    if (!g_early.videoTaken && EarlyResults()) {
+        g_early.videoTaken = true;
+        CopyBytes(text, g_early.videoMemory, GETINFO_TEXT_SIZE);
+        return;
+    }
+    FindVideoMemory(text);
+}
