@@ -37,14 +37,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // Before anything is loaded by name: the medium's folder may be a downloads folder.
     RestrictLibrarySearch();
     g_hInstance = instance;
-    // The requirements page's slow measurements run while the player reads the first pages.
-    StartEarlyMeasures();
     LANGID language = LANGIDFROMLCID(GetSystemDefaultLCID());
     EnterSetupDir();
     // A string table that cannot be used has been reported by the loader; nothing else shows.
     if (!LoadSetupStrings()) return 0;
 
     g_hwndMain = CreateMainWindow(instance);
+    // The requirements page's slow measurements run while the player reads the first pages.
+    // They start once this thread has its first window, so that the display driver is loaded
+    // here first: Wine could hang the program at start when DirectDraw on the measuring thread
+    // and the first window here brought it in at the same moment.
+    StartEarlyMeasures();
     HDC dc = GetDC(g_hwndMain);   // kept for the whole run
     g_hFont = CreateSetupFont(dc, szFontName, ScaleFontSize(dc, TextToInt(szFontHeight), LOGPIXELSY),
                               ScaleFontSize(dc, TextToInt(szFontWidth), LOGPIXELSX));

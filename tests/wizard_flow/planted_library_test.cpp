@@ -64,11 +64,12 @@ TEST_CASE("setup takes no library of a system name from its folder, only GETINFO
     SetOverrides(false);
     CAPTURE(Joined(run.pages));
     // Past the destination page: the requirements were measured (the page closes by itself
-    // when the computer passes them) and the copy began; the shortest way out quits it.
+    // when the computer passes them) and the copy began; the shortest way out quits it. A copy
+    // that is over before its page is seen goes straight on to Finish.
     REQUIRE(run.pages.size() >= 3);
     CHECK(run.pages[0] == "welcome");
     CHECK(run.pages[1] == "destination");
-    CHECK((run.pages[2] == "sysreq" || run.pages[2] == "copy"));
+    CHECK((run.pages[2] == "sysreq" || run.pages[2] == "copy" || run.pages[2] == "finish"));
     CHECK(run.exitCode == 0);
     for (const char* name : kPlanted) {
         CAPTURE(std::string(name));
