@@ -50,8 +50,10 @@ unsigned char* ReadSharedValue(const char* path, HKEY* passKey, unsigned* size)
 
 // The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
 // when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
-SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* passKey)
+// *uncountedValue: set to 1 when the path has a value that counts it 0 or 1.
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* passKey, int* uncountedValue)
 {
+    *uncountedValue = 0;
     unsigned hash = RecordHash(path);
     SharedCount* entry = FindSharedCount(*table, path, hash);
     if (entry) return entry;
@@ -59,6 +61,7 @@ SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* pass
     unsigned char* value = ReadSharedValue(path, passKey, &size);
     unsigned count = 0;
     if (value && size >= 4) memcpy(&count, value, 4);
+    *uncountedValue = value && count <= 1;
     FreeIfNotNull(value);
     if (count <= 1) return nullptr;
     entry = (SharedCount*)malloc(sizeof(SharedCount));
@@ -72,6 +75,9 @@ SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* pass
 }
 
 // Releases this record's reference; 1 when the file stays because others still count on it.
+// A count lowered to 1 is written as no value at all: to an installation and to a removal the
+// two mean the same (not shared), and an install that found no value wrote 2, so the removal
+// leaves the key as that install found it.
 int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
 {
     if (entry->count) --entry->count;
@@ -81,7 +87,7 @@ int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
     if (!undo) return kept;
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, nullptr);
     if (key) {
-        if (kept) {
+        if (kept && entry->count > 1) {
             DWORD count = entry->count;
             RegWriteValue(key, path, REG_DWORD, &count, sizeof count);
         } else {
@@ -90,6 +96,17 @@ int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
         RegCloseKey(key);
     }
     return kept;
+}
+
+// The SharedDLLs value of a path the undo pass releases that counts it 0 or 1 (a value above 1
+// has an entry and goes through ReleaseSharedCount): such a value counts no reference but this
+// installation's, and left behind it would be litter that a later install takes for one.
+void DropUncountedValue(const char* path, HKEY* passKey)
+{
+    HKEY own = passKey ? nullptr : RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
+    HKEY key = passKey ? *passKey : own;
+    if (key) RegDeleteValueA(key, path);
+    if (own) RegCloseKey(own);
 }
 
 // ---- files and folders ----
@@ -319,7 +336,8 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
-    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
+    int uncountedValue = 0;
+    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls, &uncountedValue);
     char onDiskBuffer[MAX_PATH];
     const char* onDisk = OnDiskPath(path, onDiskBuffer);
     DWORD attributes = GetFileAttributesA(onDisk);
@@ -329,7 +347,12 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
         if (info.skip) return;
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
-    if (undo && !kept) RemovePath(path, onDisk, attributes, info.status);
+    if (undo && !kept) {
+        RemovePath(path, onDisk, attributes, info.status);
+        // Gone now, left for the restart, or kept for what the player put in it: the value
+        // counted no one else's reference either way.
+        if (uncountedValue) DropUncountedValue(path, sharedDlls);
+    }
 }
 
 // ---- registry ----

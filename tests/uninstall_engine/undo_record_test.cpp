@@ -132,7 +132,7 @@ TEST_CASE("shared counts decide whether a file stays")
         REQUIRE(seen.r.calls.size() == 2);
         CHECK(seen.r.calls[0].count == 2);
         CHECK(seen.r.calls[1].count == 1);
-        CHECK(seen.countAtSecond == 1);
+        CHECK(seen.countAtSecond == 0);   // lowered to 1: no value, "not shared"
         CHECK(seen.fileAtSecond);
         CountOf(file, &found);
         CHECK(!found);
@@ -159,16 +159,46 @@ TEST_CASE("shared counts decide whether a file stays")
         CHECK(testutil::Exists(file));
     }
 
-    SUBCASE("a count of 1 is no sharing: the file goes, the value stays")
+    SUBCASE("a count of 1 or 0 is no sharing: the file goes, and its value with it")
+    {
+        for (DWORD count : {1u, 0u}) {
+            CAPTURE(count);
+            testutil::WriteFile(file, "dll");
+            testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, count);
+            Recorder detect;
+            UndoOne(record, 0, &detect);
+            CountOf(file, &found);
+            CHECK(found);   // the detection pass changes nothing
+            Recorder r;
+            UndoOne(record, 1, &r);
+            REQUIRE(r.calls.size() == 1);
+            CHECK(r.calls[0].count == 0);
+            CHECK(!testutil::Exists(file));
+            CountOf(file, &found);
+            CHECK(!found);
+        }
+    }
+
+    SUBCASE("a count of 1 for a file that is kept because the player skipped it stays")
     {
         testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, 1);
         Recorder r;
+        r.skipAll = true;
+        UndoOne(record, 1, &r);
+        CHECK(testutil::Exists(file));
+        CHECK(CountOf(file, &found) == 1);
+    }
+
+    SUBCASE("a count of 2 lowered to 1 is deleted, the file kept for its earlier owner")
+    {
+        testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, 2);
+        Recorder r;
         UndoOne(record, 1, &r);
         REQUIRE(r.calls.size() == 1);
-        CHECK(r.calls[0].count == 0);
-        CHECK(!testutil::Exists(file));
-        CHECK(CountOf(file, &found) == 1);
-        CHECK(found);
+        CHECK(r.calls[0].count == 2);
+        CHECK(testutil::Exists(file));
+        CountOf(file, &found);
+        CHECK(!found);
     }
 
     SUBCASE("a counted file that is gone loses its value in the undo pass")
