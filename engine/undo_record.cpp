@@ -10,6 +10,8 @@
 #include "paths.h"
 #include "registry.h"
 #include "restart.h"
+#include "system_folders.h"
+#include "undo_scope.h"
 
 namespace {
 
@@ -326,8 +328,15 @@ int NormaliseField(const char* field, char* path, int parsed)
     return 1;
 }
 
+// Tells the callback of a record that is not undone, whatever it answers.
+void Refuse(char* item, UndoCallback callback, void* context, int undo)
+{
+    UndoInfo info = { 0, UNDO_REFUSED, item, 0 };
+    if (callback) callback(&info, undo, context);
+}
+
 void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                HKEY* sharedDlls)
+                HKEY* sharedDlls, const UndoScope* scope)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
@@ -336,8 +345,19 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
+    int standing = PathStanding(scope, CurrentSystemFolders(), path);
+    if (standing == PATH_NOT_OURS) {
+        Refuse(path, callback, context, undo);
+        return;
+    }
     int uncountedValue = 0;
     SharedCount* entry = LookUpSharedCount(table, path, sharedDlls, &uncountedValue);
+    // What the installation cannot have made gives back a reference it counts, but is never
+    // removed: only a count that others still hold keeps it without a refusal.
+    if (standing == PATH_KEPT && !(entry && entry->count > 1)) {
+        Refuse(path, callback, context, undo);
+        return;
+    }
     char onDiskBuffer[MAX_PATH];
     const char* onDisk = OnDiskPath(path, onDiskBuffer);
     DWORD attributes = GetFileAttributesA(onDisk);
@@ -396,16 +416,48 @@ int Notify(UndoCallback callback, void* context, int undo)
     return info.skip == 0;
 }
 
-void UndoRegistry(const char* text, int kind, UndoCallback callback, void* context, int undo)
+// A refused registry record is reported by its key text, and its value's name after a backslash.
+void RefuseRegistry(const char* text, char* keyText, int kind, UndoCallback callback, void* context, int undo)
+{
+    char item[MAX_PATH];
+    size_t used = 0;
+    char* valueName = kind == RECORD_REG_DELETE_VALUE ? CopyQuotedArgument(text, 5) : nullptr;
+    const char* parts[] = { keyText, valueName ? "\\" : "", valueName ? valueName : "" };
+    for (const char* part : parts) {
+        size_t length = strlen(part);
+        if (used + length >= sizeof item) length = sizeof item - 1 - used;
+        memcpy(item + used, part, length);
+        used += length;
+    }
+    item[used] = 0;
+    FreeIfNotNull(valueName);
+    LowerCaseText(item);
+    Refuse(item, callback, context, undo);
+}
+
+// Whether the key is there to be deleted (or its value), read without the right to change it.
+int KeyExists(HKEY root, const char* subKey)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    RegCloseKey(key);
+    return 1;
+}
+
+void UndoRegistry(const char* text, int kind, UndoCallback callback, void* context, int undo, const UndoScope* scope)
 {
     char* keyText = CopyQuotedArgument(text, 4);
     if (!keyText) return;
     const char* subKey = nullptr;
     HKEY root = FindRootKey(keyText, &subKey);
-    if (root && kind == RECORD_REG_DELETE_KEY) {
-        // An empty subkey would name the root key itself, which is never an installed key.
-        if (*subKey && Notify(callback, context, undo) && undo) RegDeleteKeyA(root, subKey);
-    } else if (root) {
+    // An empty subkey would name the root key itself, which is never an installed key; a key
+    // that is not there changes nothing, whoever's it would be.
+    if (!root || !*subKey || !KeyExists(root, subKey)) {
+    } else if (!KeyIsOurs(scope, root, subKey)) {
+        RefuseRegistry(text, keyText, kind, callback, context, undo);
+    } else if (kind == RECORD_REG_DELETE_KEY) {
+        if (Notify(callback, context, undo) && undo) RegDeleteKeyA(root, subKey);
+    } else {
         HKEY key = RegOpenKeyFull(root, subKey);
         char* valueName = key ? CopyQuotedArgument(text, 5) : nullptr;
         if (valueName && Notify(callback, context, undo) && undo) RegDeleteValueA(key, valueName);
@@ -416,26 +468,28 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
 }
 
 void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                   HKEY* sharedDlls)
+                   HKEY* sharedDlls, const UndoScope* scope)
 {
-    if (!text) return;
+    // A record damaged on disk (a time stamp that is none, an argument cut short) may name
+    // anything but what was recorded.
+    if (!text || !RecordParses(text)) return;
     int kind = RecordKind(text);
-    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls, scope);
     else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
-        UndoRegistry(text, kind, callback, context, undo);
+        UndoRegistry(text, kind, callback, context, undo, scope);
 }
 
 }  // namespace
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr);
+    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr, nullptr);
 }
 
 void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
-                      HKEY* sharedDlls)
+                      HKEY* sharedDlls, const UndoScope* scope)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls);
+    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls, scope);
 }
 
 int IsEmptyFolder(const char* path)

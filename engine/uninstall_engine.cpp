@@ -8,6 +8,7 @@
 
 #include "path_facts.h"
 #include "paths.h"
+#include "undo_scope.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct LogFile {
     int read;
     LogFile* next;
     int type;
+    UndoScope scope;      // what the installation of this log can have made
 };
 
 // A path of the set of logs found so far.
@@ -228,7 +230,8 @@ struct Pass {
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls);
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls,
+                     &log->scope);
     log->records = record->next;
     record->next = nullptr;
     FreeRecordList(record);
@@ -244,6 +247,7 @@ LogFile* ReadLogList(const char* paths)
         if (strlen(path) >= MAX_PATH) continue;
         LogFile* log = OpenLog(path);
         if (!log) continue;
+        MakeUndoScope(path, &log->scope);
         ReadAllRecords(log);
         *tail = log;
         tail = &log->next;

@@ -391,8 +391,10 @@ TEST_CASE("IsEmptyFolder")
 
 TEST_CASE("registry records delete keys and values in the undo pass only")
 {
-    const std::string key = "Software\\gitest_undo_key";
-    const std::string values = "Software\\gitest_undo_values";
+    // Keys an installation writes: its entry in the list of installed programs.
+    const std::string list = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const std::string key = list + "\\gitest_undo_key";
+    const std::string values = list + "\\gitest_undo_values";
 
     SUBCASE("regdeletekey")
     {
@@ -417,33 +419,37 @@ TEST_CASE("registry records delete keys and values in the undo pass only")
         MakeKey(HKEY_CURRENT_USER, key);
         MakeKey(HKEY_LOCAL_MACHINE, key);
         Recorder r;
+        // HKEY_CURRENT_USER holds no list of installed programs: refused.
         UndoOne(KeyRecord(T, "hkey_current\\" + key), 1, &r);
-        CHECK(r.calls.size() == 1);
-        CHECK(!KeyExists(HKEY_CURRENT_USER, key));
+        REQUIRE(r.calls.size() == 1);
+        CHECK(r.calls[0].status == UNDO_REFUSED);
+        CHECK(KeyExists(HKEY_CURRENT_USER, key));
         CHECK(KeyExists(HKEY_LOCAL_MACHINE, key));
         UndoOne(KeyRecord(T, "hkey_l\\" + key), 1, &r);
         CHECK(!KeyExists(HKEY_LOCAL_MACHINE, key));
+        RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
     }
 
     SUBCASE("regdeletevalue")
     {
-        SetString(HKEY_CURRENT_USER, values, "Colour");
-        SetString(HKEY_CURRENT_USER, values, "Other");
-        std::string record = ValueRecord(T, "hkey_current_user\\" + values, "Colour");
+        SetString(HKEY_LOCAL_MACHINE, values, "Colour");
+        SetString(HKEY_LOCAL_MACHINE, values, "Other");
+        std::string record = ValueRecord(T, "hkey_local_machine\\" + values, "Colour");
         Recorder detect;
         UndoOne(record, 0, &detect);
         REQUIRE(detect.calls.size() == 1);
         CHECK(!detect.calls[0].hasPath);
         bool found = false;
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Colour", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Colour", &found);
         CHECK(found);
         Recorder undo;
         UndoOne(record, 1, &undo);
         CHECK(undo.calls.size() == 1);
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Colour", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Colour", &found);
         CHECK(!found);
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Other", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Other", &found);
         CHECK(found);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, values.c_str());
     }
 }
 
