@@ -183,6 +183,32 @@ int KeyIsOurs(const UndoScope* scope, HKEY root, const char* subKey)
     return EntryNamesLog(entryKey, scope->log) != 0;
 }
 
+int GoesLast(const UndoScope* scope, const char* text)
+{
+    if (!scope || !scope->log[0]) return 0;
+    int kind = RecordKind(text);
+    if (kind != RECORD_DELETE && kind != RECORD_REG_DELETE_KEY) return 0;
+    char* start;
+    char* end;
+    if (!QuotedArgument(text, 4, &start, &end) || end - start >= LOG_ESCAPED_CAPACITY) return 0;
+    char item[LOG_ESCAPED_CAPACITY];
+    memcpy(item, start, (size_t)(end - start));
+    item[end - start] = 0;
+    UnescapeText(item);
+    LowerCaseText(item);
+    if (kind == RECORD_REG_DELETE_KEY) {
+        static const char kEntries[] = "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall\\";
+        return strncmp(item, kEntries, sizeof kEntries - 1) == 0;
+    }
+    if (SamePath(item, scope->log) || IsOfLogChain(scope, item)) return 1;
+    // The launcher and its strings beside the log.
+    const char* last = FindLastSeparator(item);
+    const char* logLast = FindLastSeparator(scope->log);
+    if (!last || !logLast || last - item != logLast - scope->log || strncmp(item, scope->log, (size_t)(last - item)) != 0)
+        return 0;
+    return SamePath(last + 1, "uninstall.exe") || SamePath(last + 1, "strings.dat");
+}
+
 int RecordParses(const char* text)
 {
     if (!text) return 0;

@@ -35,6 +35,12 @@ int PathStanding(const UndoScope* scope, const SystemFolders* folders, const cha
 // starts. subKey is the text after the root's backslash.
 int KeyIsOurs(const UndoScope* scope, HKEY root, const char* subKey);
 
+// Whether the record is one of those that keep the way to finish a removal: the log itself, the
+// folders that hold it, the uninstall program and its strings beside it, and the entry in the
+// list of installed programs. They are undone after every other record, so that a removal that
+// stops half-way leaves the uninstall link working. The text is normalised.
+int GoesLast(const UndoScope* scope, const char* text);
+
 // Whether a record's fields parse: a time stamp of 16 hexadecimal digits, a kind keyword (or
 // none), and the quoted arguments its kind needs, closed, with nothing but blanks after the
 // last. A record that does not is never acted on. The text is normalised (lower case).

@@ -219,22 +219,55 @@ void RemoveLog(LogFile** logs, LogFile* log)
     }
 }
 
+// A record held back to the end of the pass, with the scope of its log (which may be released
+// before the record's turn comes).
+struct HeldRecord {
+    HeldRecord* next;
+    LogRecord* record;
+    UndoScope scope;
+};
+
 struct Pass {
     UndoCallback callback;
     void* context;
     int undo;
     SharedCount* counts;
     HKEY sharedDlls;
+    HeldRecord* held;       // the records that go last, in replay order
+    HeldRecord** heldTail;
 };
 
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls,
-                     &log->scope);
     log->records = record->next;
     record->next = nullptr;
+    HeldRecord* held = GoesLast(&log->scope, record->text) ? (HeldRecord*)malloc(sizeof(HeldRecord)) : nullptr;
+    if (held) {
+        held->next = nullptr;
+        held->record = record;
+        held->scope = log->scope;
+        *pass->heldTail = held;
+        pass->heldTail = &held->next;
+        return;
+    }
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls,
+                     &log->scope);
     FreeRecordList(record);
+}
+
+// The uninstall program, the log and the list entry, after everything else: a removal that
+// stops before its end keeps the way to finish it.
+void UndoHeldRecords(Pass* pass)
+{
+    while (pass->held) {
+        HeldRecord* held = pass->held;
+        pass->held = held->next;
+        UndoParsedRecord(held->record->text, pass->callback, pass->context, pass->undo, &pass->counts,
+                         &pass->sharedDlls, &held->scope);
+        FreeRecordList(held->record);
+        free(held);
+    }
 }
 
 // Opens and reads every log of the list, in its order; a log named twice is read once, since
@@ -301,8 +334,10 @@ void ReplayLogs(const char* paths, UndoCallback callback, void* context, int und
             ReleaseLog(log);
         }
     }
-    Pass pass = { callback, context, undo, nullptr, nullptr };
+    Pass pass = { callback, context, undo, nullptr, nullptr, nullptr, nullptr };
+    pass.heldTail = &pass.held;
     MergeAndReplay(&logs, &pass);
+    UndoHeldRecords(&pass);
     while (logs) RemoveLog(&logs, logs);
     FreeSharedCounts(pass.counts);
     if (pass.sharedDlls) RegCloseKey(pass.sharedDlls);
