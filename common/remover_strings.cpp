@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <cstdlib>
+#include "added_strings.h"
 #include "scramble_table.h"
 #include "string_file.h"
 
@@ -60,6 +61,7 @@ int LoadRemoverStrings(const char* path)
             *entry.var = nullptr;
         }
     }
+    MapOptionalStrings(&file, RemoverAddedStrings, REMOVER_ADDED_STRING_COUNT);
     return 1;
 }
 

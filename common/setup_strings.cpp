@@ -1,5 +1,7 @@
 #include "setup_strings.h"
 
+#include "added_strings.h"
+
 #include <windows.h>
 #include "scramble_table.h"
 #include "string_file.h"
@@ -161,5 +163,6 @@ int LoadSetupStrings()
         MessageBoxA(NULL, file.GetError(), NULL, MB_OK);
         return 0;
     }
+    MapOptionalStrings(&file, SetupAddedStrings, SETUP_ADDED_STRING_COUNT);
     return 1;
 }
