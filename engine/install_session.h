@@ -20,7 +20,10 @@ enum {
     INSTALL_NOT_A_LOG = 12,
     INSTALL_NO_SOURCE = 13,
     INSTALL_SKIPPED = 14,
-    INSTALL_SYSTEM_ERROR = 15
+    INSTALL_SYSTEM_ERROR = 15,
+    // A file of the player's stands where the installation puts a folder, or a folder where it
+    // puts a file: it is kept, and the item fails (the report's target names it).
+    INSTALL_IN_THE_WAY = 16
 };
 
 // Option codes.

@@ -1,5 +1,7 @@
 #include "copy_page.h"
 
+#include "install_outcome.h"
+
 #include <stdio.h>
 
 #include "message_dialog.h"
@@ -87,6 +89,13 @@ void OpenPage(HWND dialog)
     if (CopyEnded(g_copyOutcome)) PostMessageA(dialog, WM_COPY_CLOSE, 0, 0);
 }
 
+// Why the installation could not be completed, over the background window; the Exit page follows.
+void ShowCopyFailure()
+{
+    char text[1024];
+    ShowMessageDialog("COPYFAILED_DLG", g_hwndMain, InstallFailureText(text, sizeof text), szInformation, szOK, nullptr);
+}
+
 // Ends the page once the worker has ended. A failure that undid or prevented the
 // installation is told first, over the background window, with the page out of the way.
 void ClosePage(HWND dialog)
@@ -98,14 +107,16 @@ void ClosePage(HWND dialog)
         return;
     }
     s_closed = 1;
-    if (outcome == COPY_NO_LOG || outcome == COPY_DISK_FULL) {
+    if (outcome == COPY_NO_LOG || outcome == COPY_DISK_FULL || outcome == COPY_FAILED) {
         g_setupState = SETUP_EXIT;
         g_cancelled = 1;
         ShowWindow(dialog, SW_HIDE);
         if (outcome == COPY_NO_LOG)
             ShowMessageDialog("UNINSTALLER_ERROR_DLG", g_hwndMain, szInternalError, szInformation, szOK, nullptr);
-        else
+        else if (outcome == COPY_DISK_FULL)
             ShowMessageDialog("DISKSPACE_DLG", g_hwndMain, szInsufficientDiskSpace, szInformation, szOK, nullptr);
+        else
+            ShowCopyFailure();
     }
     g_hwndStatus = nullptr;
     g_copyOutcome = COPY_RUNNING;

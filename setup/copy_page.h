@@ -26,7 +26,8 @@ enum {
     COPY_FINISHED = 2,      // installed
     COPY_ROLLED_BACK = 3,   // the user quit; everything installed was undone
     COPY_NO_LOG = 4,        // the install log could not be created; nothing was installed
-    COPY_DISK_FULL = 5      // the disk ran full; everything installed was undone
+    COPY_DISK_FULL = 5,     // the disk ran full; everything installed was undone
+    COPY_FAILED = 6         // an item could not be installed (install_outcome.h); everything undone
 };
 extern std::atomic<int> g_copyOutcome;
 inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }

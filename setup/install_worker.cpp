@@ -7,6 +7,7 @@
 #include "copy_page.h"
 #include "copy_progress.h"
 #include "install_files.h"
+#include "install_outcome.h"
 #include "install_session.h"
 #include "paths.h"
 #include "process.h"
@@ -110,16 +111,23 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         // gone) leaves no file its log does not name; a launcher that was there takes one more
         // reference.
         LogInstalledItem(session, paths.launcher, INSTALL_SHARED, FileExists(paths.launcher));
-        InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED);
+        NoteStepResult(InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED));
         int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
         // A launcher cut short by a full disk abandons the installation at the end of the
-        // next step, as a file copy cut short does.
+        // next step, as a file copy cut short does; one that cannot be written at all too.
         if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
+        else if (!written) NoteStepResult(INSTALL_CANNOT_WRITE);
     }
     *total += launcherSize + kLauncherAllowance;
 
-    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
-    InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
+    // Every operation's result is looked at: what could not be installed abandons the
+    // installation (at the next step-complete report, or once the steps are over).
+    int strings = InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
+    int data = InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
+    if (real) {
+        NoteStepResult(strings);
+        NoteStepResult(data);
+    }
 
     OrderShortcutNames(names);
     AddGroupShortcut(session, szProgramFolder, names[0], szProgramExecutable, "", szIcon, 0);
@@ -173,6 +181,7 @@ void FinishOrUndo(const char* logPath)
 DWORD Install()
 {
     g_copyDiskFull = 0;
+    ClearInstallOutcome();
     WorkerPaths paths;
     InstallSession* session = nullptr;
     int status = 0;
@@ -180,7 +189,8 @@ DWORD Install()
     // Without a log the installation could be neither rolled back nor removed: nothing is
     // installed.
     if (!session) {
-        PublishOutcome(COPY_NO_LOG);
+        // A file of the player's where a folder of the log's chain goes is named as such.
+        PublishOutcome(NoteFileInChain(paths.uninstallFolder) ? COPY_FAILED : COPY_NO_LOG);
         SendCloseRequest();
         return 0;
     }
@@ -199,7 +209,12 @@ DWORD Install()
     if (aborted) {
         CloseInstallLog(aborted);
         RollBack(paths.logPath);
-        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_ROLLED_BACK);
+        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : g_installFailure ? COPY_FAILED : COPY_ROLLED_BACK);
+    } else if (g_installFailure || g_copyDiskFull) {
+        // Met after the last step-complete report: undone all the same, never Finish.
+        CloseInstallLog(session);
+        RollBack(paths.logPath);
+        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_FAILED);
     } else {
         CloseInstallLog(session);
         FinishOrUndo(paths.logPath);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "added_strings.h"
 #include "copy_fixture.h"
 #include "copy_page.h"
 #include "gui_driver.h"
@@ -352,15 +353,11 @@ TEST_CASE("counting runs: an empty data tree, a missing uninstaller table, a qui
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
     }
-    SUBCASE("no uninst_e.dat: counted without it, and installed without it")
+    SUBCASE("no uninst_e.dat: counted without it (installing without it fails: failure_test.cpp)")
     {
         Medium m = MakeMedium("count_no_table", {{"game.exe", 100}}, nullptr);
         CHECK(CountInstallBytes() == launcher + 8000 + SpaceOnC(100));
-        CHECK(RunCopyState() == SETUP_FINISH);
-        CHECK_FALSE(testutil::Exists(m.strings));
-        CHECK(testutil::Exists(m.InDest("game.exe")));
-        CHECK(testutil::Exists(m.launcher));
-        CHECK(TreeEntries(m.group).size() == 5);
+        CHECK_FALSE(testutil::Exists(m.dest));
     }
     SUBCASE("a counting run while a quit is confirmed fails")
     {
@@ -512,9 +509,13 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         FailureRun seen;
         Driver driver;
         Start(&driver, [&] { AnswerFailure(&seen); });
+        MapOptionalStrings(nullptr, SetupAddedStrings, SETUP_ADDED_STRING_COUNT);
         int next = RunCopyState();
         REQUIRE(Join(&driver));
-        CheckFailureShown(seen, szInternalError);
+        // The player's file is named: it is what keeps the log from being made.
+        std::string named = szFileInTheWay;
+        named.replace(named.find("%s"), 2, m.root + "\\Blocked");
+        CheckFailureShown(seen, named.c_str());
         CHECK(next == SETUP_EXIT);
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
