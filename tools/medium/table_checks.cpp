@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+#include "added_strings.h"
 #include "remover_strings.h"
 #include "scramble_table.h"
 #include "setup_strings.h"
@@ -111,6 +112,25 @@ void CheckColour(const std::string& text, const CodePage& page, const std::strin
                        "; write red, green and blue as three whole numbers from 0 to 255 separated by commas, e.g. 0,16,64");
 }
 
+// The names added after the first tables are optional: a table without one shows the built-in
+// English text. One that is there but blank shows nothing, which is never meant.
+void CheckAddedNames(CStringFile& reader, const OptionalString* names, int count, const std::string& reported,
+                     Problems& problems, SetupValues* values)
+{
+    for (int i = 0; i < count; ++i) {
+        char* value = nullptr;
+        if (!reader.MapString(names[i].name, &value)) continue;
+        if (IsBlankString(value))
+            AddProblem(problems, reported,
+                       std::string(names[i].name) +
+                           " is blank on its first line; write its text there, or leave the entry out for the "
+                           "built-in English text");
+        else if (values)
+            values->byName[names[i].name] = value;
+        free(value);
+    }
+}
+
 }  // namespace
 
 std::string ValueOf(const SetupValues& values, const char* name)
@@ -144,6 +164,7 @@ bool CheckSetupTable(const std::string& path, const std::string& reported, Setup
                            " and its text below it (setup refuses to start without it)");
         }
     }
+    CheckAddedNames(reader, SetupAddedStrings, SETUP_ADDED_STRING_COUNT, reported, problems, values);
     CheckRepeatedNames(path, reported, problems);
     return true;
 }
@@ -170,6 +191,7 @@ void CheckRemoverTable(const std::string& path, const std::string& reported, Pro
         }
         free(value);
     }
+    CheckAddedNames(reader, RemoverAddedStrings, REMOVER_ADDED_STRING_COUNT, reported, problems, nullptr);
     CheckRepeatedNames(path, reported, problems);
 }
 
