@@ -16,6 +16,7 @@
 #include "paths.h"
 #include "registry.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void PrintLargeFileBreakdown(const std::string& base)
         char* list = nullptr;
         UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
         if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
-        free(list);
+        FreeBlock(list);
     }
     std::sort(opened.begin(), opened.end());
     std::sort(closed.begin(), closed.end());

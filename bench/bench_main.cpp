@@ -26,6 +26,7 @@
 #include "bench_tree.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ double EngineUninstall(const std::string& log)
     char* list = nullptr;
     UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
     if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
-    free(list);
+    FreeBlock(list);
     double elapsed = Now() - start;
     g_failures.Note(list != nullptr, "no log was collected for the removal");
     return elapsed;

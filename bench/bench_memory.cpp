@@ -8,6 +8,7 @@
 #include "bench_tree.h"
 #include "install_files.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int RunMemoryChild(const std::string& base, unsigned files)
     char* list = nullptr;
     UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
     if (list) UninstallFromLog(list, nullptr, nullptr, nullptr);
-    free(list);
+    FreeBlock(list);
     size_t peakAfterRemoval = Counters().PeakWorkingSetSize;
     bool removed = !PathExists(dest);
     PlainRemove(source);

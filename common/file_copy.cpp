@@ -20,8 +20,8 @@
 #include "paths.h"
 
 #include <windows.h>
-#include <stdlib.h>
 #include <atomic>
+#include "runtime/memory.h"
 
 namespace {
 
@@ -324,9 +324,9 @@ int CopyOnCallerThread(const char* source, unsigned total, const char* target, i
     CopyProgress progress;
     CopyJob job;
     PrepareJob(job, progress, source, target, 1, total, targetNotReadOnly, nullptr, nullptr);
-    char* buffer = (char*)malloc(kChunkSize);
+    char* buffer = (char*)AllocateBlock(kChunkSize);
     DWORD result = buffer ? (DWORD)CopyFiles(&job, buffer) : 0;
-    free(buffer);
+    FreeBlock(buffer);
     // The reports are those of a copy thread's end: the bytes written, then the final one.
     unsigned copied = job.copied.load();
     if (copied && callback) {
@@ -397,12 +397,12 @@ void ReleaseCopyThread(CopyThread* copyThread)
     if (copyThread->progress) CloseHandle(copyThread->progress);
     if (copyThread->taken) CloseHandle(copyThread->taken);
     if (copyThread->buffer) VirtualFree(copyThread->buffer, 0, MEM_RELEASE);
-    free(copyThread);
+    FreeBlock(copyThread);
 }
 
 CopyThread* StartCopyThread()
 {
-    CopyThread* copyThread = (CopyThread*)calloc(1, sizeof(CopyThread));
+    CopyThread* copyThread = (CopyThread*)AllocateZeroedBlock(1, sizeof(CopyThread));
     if (!copyThread) return nullptr;
     copyThread->start = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     copyThread->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);

@@ -3,17 +3,17 @@
 #include "file_version.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "paths.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 static char* CopyText(const char* text)
 {
-    size_t bytes = strlen(text) + 1;
-    char* copy = (char*)malloc(bytes);
-    if (copy) memcpy(copy, text, bytes);
+    size_t bytes = TextLength(text) + 1;
+    char* copy = (char*)AllocateBlock(bytes);
+    if (copy) CopyBytes(copy, text, bytes);
     return copy;
 }
 
@@ -31,29 +31,29 @@ char* GetVersionText(const char* path)
     DWORD ignored = 0;
     DWORD infoSize = GetFileVersionInfoSizeA(path, &ignored);
     if (infoSize == 0) return nullptr;
-    void* info = malloc(infoSize);
+    void* info = AllocateBlock(infoSize);
     if (!info) return nullptr;
     void* fixed = nullptr;
     UINT fixedSize = 0;
     if (!GetFileVersionInfoA(path, 0, infoSize, info) ||
         !VerQueryValueA(info, "\\", &fixed, &fixedSize) || !fixed ||
         fixedSize < sizeof(VS_FIXEDFILEINFO)) {
-        free(info);
+        FreeBlock(info);
         return nullptr;
     }
     const VS_FIXEDFILEINFO* version = (const VS_FIXEDFILEINFO*)fixed;
     char text[100];
-    snprintf(text, sizeof text, "%d.%d.%d.%d",
+    FormatText(text, sizeof text, "%d.%d.%d.%d",
              (int)HIWORD(version->dwFileVersionMS), (int)LOWORD(version->dwFileVersionMS),
              (int)HIWORD(version->dwFileVersionLS), (int)LOWORD(version->dwFileVersionLS));
-    free(info);
+    FreeBlock(info);
     return CopyText(text);
 }
 
 // The decimal number at the start of a version piece; a run-out text counts 0.
 static long PieceNumber(const char* piece)
 {
-    return piece ? strtol(piece, nullptr, 10) : 0;
+    return piece ? ReadDecimal(piece) : 0;
 }
 
 static const char* NextPiece(const char* piece)
@@ -81,8 +81,8 @@ int CompareVersionTexts(const char* first, const char* second)
         }
         return 0;
     }
-    if (firstSet) return strcmp(first, "0") == 0 ? -1 : 0;
-    if (second && strcmp(second, "0") == 0) return 1;
+    if (firstSet) return CompareText(first, "0") == 0 ? -1 : 0;
+    if (second && CompareText(second, "0") == 0) return 1;
     return 0;
 }
 

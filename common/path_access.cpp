@@ -6,8 +6,8 @@
 #include "restart.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -18,17 +18,17 @@ const DWORD kNoAttributes = 0xFFFFFFFF;
 int JoinPath(char* out, const char* folder, const char* name)
 {
     size_t folderLength = (size_t)(FindTrailingSeparators(folder) - folder);
-    size_t nameLength = strlen(name);
+    size_t nameLength = TextLength(name);
     if (folderLength + 1 + nameLength >= MAX_PATH) return 0;
-    memcpy(out, folder, folderLength);
+    CopyBytes(out, folder, folderLength);
     out[folderLength] = '\\';
-    memcpy(out + folderLength + 1, name, nameLength + 1);
+    CopyBytes(out + folderLength + 1, name, nameLength + 1);
     return 1;
 }
 
 int IsDotEntry(const char* name)
 {
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+    return CompareText(name, ".") == 0 || CompareText(name, "..") == 0;
 }
 
 const char* LastComponent(const char* path)
@@ -51,7 +51,7 @@ int SameNameIgnoringAsciiCase(const char* a, const char* b)
             if (ca >= 'A' && ca <= 'Z') ca = (char)(ca - 'A' + 'a');
             if (cb >= 'A' && cb <= 'Z') cb = (char)(cb - 'A' + 'a');
             if (ca != cb) return 0;
-        } else if (memcmp(a, b, length) != 0) {
+        } else if (CompareBytes(a, b, length) != 0) {
             return 0;
         }
         a = nextA;
@@ -183,11 +183,11 @@ int TestPathAccess(const char* path, int createProbe)
     if (!path) return ACCESS_DENIED;
     unsigned type = GetPathDriveType(path);
     if (type == DRIVE_TYPE_UNKNOWN || type == DRIVE_TYPE_NO_ROOT || type == DRIVE_TYPE_CDROM) return ACCESS_DENIED;
-    size_t length = strlen(path);
+    size_t length = TextLength(path);
     if (length >= MAX_PATH) return ACCESS_DENIED;
 
     char work[MAX_PATH];
-    memcpy(work, path, length + 1);
+    CopyBytes(work, path, length + 1);
     char* rootEnd = FindRootEnd(work);
     if (!rootEnd) return ACCESS_DENIED;
 
@@ -229,10 +229,10 @@ int TestFolderChain(const char* folder, int* access)
 {
     // The folder as the start of its entries' paths: "C:" stands for the root "C:\".
     char work[MAX_PATH];
-    size_t length = folder ? strlen(folder) : 0;
+    size_t length = folder ? TextLength(folder) : 0;
     *access = ACCESS_DENIED;
     if (!folder || length + 1 >= MAX_PATH) return 0;
-    memcpy(work, folder, length);
+    CopyBytes(work, folder, length);
     work[length] = '\\';
     work[length + 1] = 0;
     unsigned type = GetPathDriveType(work);

@@ -4,8 +4,8 @@
 #include "path_facts.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 struct DriveFact {
     DriveFact* next;
@@ -45,7 +45,7 @@ unsigned HashBytes(const char* text, size_t length)
 DriveFact* FindDrive(PathFacts* facts, const char* root)
 {
     for (DriveFact* d = facts->drives; d; d = d->next)
-        if (strcmp(d->root, root) == 0) return d;
+        if (CompareText(d->root, root) == 0) return d;
     return nullptr;
 }
 
@@ -53,11 +53,11 @@ DriveFact* DriveEntry(PathFacts* facts, const char* root)
 {
     DriveFact* entry = FindDrive(facts, root);
     if (entry) return entry;
-    size_t length = strlen(root);
-    entry = (DriveFact*)malloc(sizeof(DriveFact) + length);
+    size_t length = TextLength(root);
+    entry = (DriveFact*)AllocateBlock(sizeof(DriveFact) + length);
     if (!entry) return nullptr;
-    memset(entry, 0, sizeof(DriveFact));
-    memcpy(entry->root, root, length + 1);
+    FillBytes(entry, 0, sizeof(DriveFact));
+    CopyBytes(entry->root, root, length + 1);
     entry->next = facts->drives;
     facts->drives = entry;
     return entry;
@@ -75,7 +75,7 @@ void SetCurrent(PathFacts* facts)
 
 void StartPathFacts(PathFacts* facts)
 {
-    memset(facts, 0, sizeof *facts);
+    FillBytes(facts, 0, sizeof *facts);
     facts->outer = CurrentPathFacts();
     SetCurrent(facts);
 }
@@ -84,13 +84,13 @@ void EndPathFacts(PathFacts* facts)
 {
     while (facts->drives) {
         DriveFact* next = facts->drives->next;
-        free(facts->drives);
+        FreeBlock(facts->drives);
         facts->drives = next;
     }
     for (FolderFact*& chain : facts->folders) {
         while (chain) {
             FolderFact* next = chain->next;
-            free(chain);
+            FreeBlock(chain);
             chain = next;
         }
     }
@@ -144,7 +144,7 @@ const char* RecallLongFolder(PathFacts* facts, const char* folder, size_t length
 {
     if (!facts) return nullptr;
     for (FolderFact* f = facts->folders[HashBytes(folder, length) % PATH_FACT_CHAINS]; f; f = f->next) {
-        if (f->length == length && memcmp(f->text, folder, length) == 0) {
+        if (f->length == length && CompareBytes(f->text, folder, length) == 0) {
             *longLength = f->longLength;
             return f->text + length + 1;
         }
@@ -157,13 +157,13 @@ void RememberLongFolder(PathFacts* facts, const char* folder, size_t length, con
     if (!facts || facts->folderCount >= kMostFolders) return;
     size_t ignored;
     if (RecallLongFolder(facts, folder, length, &ignored)) return;
-    FolderFact* f = (FolderFact*)malloc(sizeof(FolderFact) + length + 1 + longLength);
+    FolderFact* f = (FolderFact*)AllocateBlock(sizeof(FolderFact) + length + 1 + longLength);
     if (!f) return;
     f->length = length;
     f->longLength = longLength;
-    memcpy(f->text, folder, length);
+    CopyBytes(f->text, folder, length);
     f->text[length] = 0;
-    memcpy(f->text + length + 1, longForm, longLength);
+    CopyBytes(f->text + length + 1, longForm, longLength);
     f->text[length + 1 + longLength] = 0;
     FolderFact*& chain = facts->folders[HashBytes(folder, length) % PATH_FACT_CHAINS];
     f->next = chain;

@@ -1,12 +1,12 @@
 // Path services. Every scan steps with NextChar, so the trail byte of a double-byte
 // character is never taken for a backslash. Heap blocks handed out anywhere in the common
-// services come from malloc and are released with free (FreeIfNotNull).
+// services come from AllocateBlock and are released with FreeBlock (FreeIfNotNull).
 #include "paths.h"
 #include "path_facts.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 // ---- multi-byte stepping ----
 
@@ -94,7 +94,7 @@ int FileExists(const char* path)
 
 void FreeIfNotNull(void* block)
 {
-    if (block) free(block);
+    if (block) FreeBlock(block);
 }
 
 int IsRealEntryName(const char* path)
@@ -102,7 +102,7 @@ int IsRealEntryName(const char* path)
     if (!path) return 0;
     const char* last = FindLastSeparator(path);
     const char* name = last ? last + 1 : path;
-    return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+    return CompareText(name, ".") != 0 && CompareText(name, "..") != 0;
 }
 
 char* FindRootEnd(const char* path)
@@ -135,7 +135,7 @@ static int CopyRoot(const char* path, char* root)
     if (!end) return 0;
     size_t length = (size_t)(end - path);
     if (length >= MAX_PATH) return 0;
-    memcpy(root, path, length);
+    CopyBytes(root, path, length);
     root[length] = 0;
     return 1;
 }
@@ -174,7 +174,7 @@ char* FindFolderEnd(const char* path, int folderTest)
     if (folderTest) {
         DWORD attributes = GetFileAttributesA(path);
         if (attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return const_cast<char*>(path + strlen(path));
+            return const_cast<char*>(path + TextLength(path));
     }
     char* last = FindLastSeparator(path);
     if (!last) return const_cast<char*>(path);
@@ -187,7 +187,7 @@ char* FindFolderEnd(const char* path, int folderTest)
 int GetPlatformId()
 {
     OSVERSIONINFOA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info)) return 0;
     return (int)info.dwPlatformId;
@@ -247,7 +247,7 @@ int Reserve(WorkText& work, size_t length)
     if (length + 1 <= work.capacity) return 1;
     size_t capacity = work.capacity ? work.capacity : MAX_PATH;
     while (capacity < length + 1) capacity *= 2;
-    char* grown = (char*)realloc(work.text, capacity);
+    char* grown = (char*)ResizeBlock(work.text, capacity);
     if (!grown) {
         work.failed = 1;
         return 0;
@@ -261,7 +261,7 @@ int Reserve(WorkText& work, size_t length)
 void Append(WorkText& work, const char* bytes, size_t count)
 {
     if (Reserve(work, work.length + count)) {
-        memcpy(work.text + work.length, bytes, count);
+        CopyBytes(work.text + work.length, bytes, count);
         work.text[work.length + count] = 0;
     }
     work.length += count;
@@ -318,7 +318,7 @@ char* GetLongPath(char* path, unsigned* size)
 
     for (;;) {
         const char* next = FindSeparator(component);
-        size_t count = next ? (size_t)(next - component) : strlen(component);
+        size_t count = next ? (size_t)(next - component) : TextLength(component);
         size_t start = work.length;   // offset of the component's backslash
         Append(work, "\\", 1);
         Append(work, component, count);
@@ -327,7 +327,7 @@ char* GetLongPath(char* path, unsigned* size)
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(work.text, &found);
         if (search == INVALID_HANDLE_VALUE) {
-            free(work.text);
+            FreeBlock(work.text);
             return path;
         }
         FindClose(search);
@@ -344,10 +344,10 @@ char* GetLongPath(char* path, unsigned* size)
             remember = 0;
         } else {
             Truncate(work, start + 1);
-            Append(work, found.cFileName, strlen(found.cFileName));
+            Append(work, found.cFileName, TextLength(found.cFileName));
             if (work.failed) break;
         }
-        size_t written = next ? (size_t)(next - path) : strlen(path);
+        size_t written = next ? (size_t)(next - path) : TextLength(path);
         if (remember && (next || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
             RememberLongFolder(facts, path, written, work.text, work.length);
         if (!next) break;
@@ -356,18 +356,18 @@ char* GetLongPath(char* path, unsigned* size)
 
     if (work.failed) {
         // The work text could not grow: report the capacity it would have needed.
-        free(work.text);
+        FreeBlock(work.text);
         if (!size) return path;
         *size = (unsigned)(work.length + 1);
         return nullptr;
     }
     unsigned capacity = size ? *size : MAX_PATH;
     if (work.length < capacity) {
-        memcpy(path, work.text, work.length + 1);
-        free(work.text);
+        CopyBytes(path, work.text, work.length + 1);
+        FreeBlock(work.text);
         return path;
     }
-    free(work.text);
+    FreeBlock(work.text);
     if (!size) return path;
     *size = (unsigned)(work.length + 1);
     return nullptr;
@@ -383,7 +383,7 @@ static int IsPlainComponent(const char* component, size_t count)
     if (component[count - 1] == '.' || component[count - 1] == ' ') return 0;
     for (size_t i = 0; i < count; ++i) {
         unsigned char c = (unsigned char)component[i];
-        if (c < 0x20 || c >= 0x7F || strchr("~*?\"<>|/:\\", c)) return 0;
+        if (c < 0x20 || c >= 0x7F || FindChar("~*?\"<>|/:\\", c)) return 0;
     }
     return 1;
 }
@@ -395,14 +395,14 @@ char* GetLongPathForComparison(char* path, unsigned* size)
     if (!first) return path;
     for (const char* component = first + 1;;) {
         const char* next = FindSeparator(component);
-        size_t count = next ? (size_t)(next - component) : strlen(component);
+        size_t count = next ? (size_t)(next - component) : TextLength(component);
         if (!IsPlainComponent(component, count)) return GetLongPath(path, size);
         if (!next) break;
         component = next + 1;
     }
     // GetLongPath would give the same text (or the path unchanged, when a component is
     // missing); only a capacity below the path's own length depends on which.
-    if (size && strlen(path) >= *size) return GetLongPath(path, size);
+    if (size && TextLength(path) >= *size) return GetLongPath(path, size);
     return path;
 }
 

@@ -2,10 +2,9 @@
 // own folder.
 #include "process.h"
 #include "paths.h"
-
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 int WriteResourceToFile(const char* type, const char* name, const char* path)
 {
@@ -37,7 +36,7 @@ void CopyUnquoted(const char* program, char* out)
     for (const char* p = program; *p;) {
         const char* next = NextChar(p);
         if (*p != '"') {
-            memcpy(out, p, (size_t)(next - p));
+            CopyBytes(out, p, (size_t)(next - p));
             out += next - p;
         }
         p = next;
@@ -61,31 +60,32 @@ int CutToFolder(char* program)
 HANDLE StartProgram(const char* program, const char* arguments)
 {
     if (!program) return nullptr;
-    size_t programLength = strlen(program);
+    size_t programLength = TextLength(program);
     if (programLength > MAX_PATH) return nullptr;
 
     char application[MAX_PATH + 1];
     char folder[MAX_PATH + 1];
     CopyUnquoted(program, application);
-    strcpy(folder, application);
+    CopyText(folder, application);
     if (!CutToFolder(folder)) return nullptr;
 
     // The command line is sized to what it holds: arguments (a log path, for instance) may be
     // long; the system itself takes up to 32767 characters and refuses longer ones.
     char* commandLine = nullptr;
     if (arguments) {
-        commandLine = (char*)malloc(programLength + strlen(arguments) + 4);
+        size_t size = programLength + TextLength(arguments) + 4;
+        commandLine = (char*)AllocateBlock(size);
         if (!commandLine) return nullptr;
-        sprintf(commandLine, strchr(program, '"') ? "%s %s" : "\"%s\" %s", program, arguments);
+        FormatText(commandLine, size, FindChar(program, '"') ? "%s %s" : "\"%s\" %s", program, arguments);
     }
 
     STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
+    FillBytes(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process;
-    memset(&process, 0, sizeof process);
+    FillBytes(&process, 0, sizeof process);
     BOOL started = CreateProcessA(commandLine ? nullptr : application, commandLine, nullptr, nullptr, FALSE,
                                   NORMAL_PRIORITY_CLASS, nullptr, folder, &startup, &process);
     FreeIfNotNull(commandLine);

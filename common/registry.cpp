@@ -1,9 +1,8 @@
 // Registry wrappers. Keys are always opened with full access, so a key the user may only
-// read counts as missing; values and names are handed out as malloc blocks.
+// read counts as missing; values and names are handed out as heap blocks (FreeBlock).
 #include "registry.h"
-
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 HKEY RegOpenKeyFull(HKEY key, const char* subKey)
 {
@@ -29,12 +28,12 @@ void* RegReadValue(HKEY key, const char* valueName, unsigned* type, unsigned* si
     if (RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &needed) != ERROR_SUCCESS)
         return nullptr;
     // An empty value still gets a block, so that null keeps meaning "no value".
-    void* block = malloc(needed ? needed : 1);
+    void* block = AllocateBlock(needed ? needed : 1);
     if (!block) return nullptr;
     DWORD valueType = 0;
     DWORD read = needed;
     if (RegQueryValueExA(key, valueName, nullptr, &valueType, (BYTE*)block, &read) != ERROR_SUCCESS) {
-        free(block);
+        FreeBlock(block);
         return nullptr;
     }
     if (type) *type = (unsigned)valueType;
@@ -65,9 +64,9 @@ char* RegEnumName(HKEY key, unsigned index, int subKeys)
         : RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS) return nullptr;
     name[sizeof name - 1] = 0;
-    size_t bytes = strlen(name) + 1;
-    char* copy = (char*)malloc(bytes);
-    if (copy) memcpy(copy, name, bytes);
+    size_t bytes = TextLength(name) + 1;
+    char* copy = (char*)AllocateBlock(bytes);
+    if (copy) CopyBytes(copy, name, bytes);
     return copy;
 }
 

@@ -1,10 +1,10 @@
 #include "remover_strings.h"
 
 #include <windows.h>
-#include <cstdlib>
-#include "added_strings.h"
+#include "remover_added_strings.h"
 #include "scramble_table.h"
 #include "string_file.h"
+#include "runtime/memory.h"
 
 // Defined here: the names only remover looks up (those setup shares are in shared_strings.cpp).
 char* szDeleteQ = nullptr;
@@ -57,11 +57,11 @@ int LoadRemoverStrings(const char* path)
         file.MapString(entry.name, entry.var);
         if (IsBlankString(*entry.var)) {
             // A blank copy is dropped: the remover tests for null only.
-            free(*entry.var);
+            FreeBlock(*entry.var);
             *entry.var = nullptr;
         }
     }
-    MapOptionalStrings(&file, RemoverAddedStrings, REMOVER_ADDED_STRING_COUNT);
+    LoadRemoverAddedStrings(&file);
     return 1;
 }
 

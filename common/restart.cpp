@@ -8,9 +8,9 @@
 #include "paths.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const int kRestartFileRetries = 500;
 int CopyPath(char* buffer, const char* text, size_t length)
 {
     if (length >= MAX_PATH) return 0;
-    memcpy(buffer, text, length);
+    CopyBytes(buffer, text, length);
     buffer[length] = 0;
     return 1;
 }
@@ -34,14 +34,14 @@ int CopyPath(char* buffer, const char* text, size_t length)
 int TempFolderPrefix(const char* folder, char* prefix)
 {
     if (folder) {
-        if (!CopyPath(prefix, folder, strlen(folder))) return 0;
+        if (!CopyPath(prefix, folder, TextLength(folder))) return 0;
     } else {
         DWORD length = GetTempPathA(MAX_PATH, prefix);
         if (length == 0 || length >= MAX_PATH) return 0;
     }
     *FindTrailingSeparators(prefix) = 0;
     if (*prefix) {
-        size_t length = strlen(prefix);
+        size_t length = TextLength(prefix);
         if (length + 1 >= MAX_PATH) return 0;
         prefix[length] = '\\';
         prefix[length + 1] = 0;
@@ -53,13 +53,13 @@ int TempFolderPrefix(const char* folder, char* prefix)
 int DottedExtension(const char* extension, char* dotted)
 {
     if (!extension) extension = ".tmp";
-    size_t length = strlen(extension);
+    size_t length = TextLength(extension);
     if (length + 2 >= MAX_PATH) return 0;
     if (*extension && *extension != '.') {
         dotted[0] = '.';
-        memcpy(dotted + 1, extension, length + 1);
+        CopyBytes(dotted + 1, extension, length + 1);
     } else {
-        memcpy(dotted, extension, length + 1);
+        CopyBytes(dotted, extension, length + 1);
     }
     return 1;
 }
@@ -73,9 +73,9 @@ DWORD TempNumber()
 
 char* HeapCopy(const char* text)
 {
-    size_t length = strlen(text);
-    char* copy = (char*)malloc(length + 1);
-    if (copy) memcpy(copy, text, length + 1);
+    size_t length = TextLength(text);
+    char* copy = (char*)AllocateBlock(length + 1);
+    if (copy) CopyBytes(copy, text, length + 1);
     return copy;
 }
 
@@ -120,7 +120,7 @@ int RestartFilePath(char* path)
     UINT length = GetWindowsDirectoryA(windowsFolder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return 0;
     *FindTrailingSeparators(windowsFolder) = 0;
-    int written = snprintf(path, MAX_PATH, "%s\\wininit.ini", windowsFolder);
+    int written = FormatText(path, MAX_PATH, "%s\\wininit.ini", windowsFolder);
     return written > 0 && written < MAX_PATH;
 }
 
@@ -212,7 +212,7 @@ char* ReadRestartFile(HANDLE file, DWORD* length)
 {
     *length = GetFileSize(file, nullptr);
     if (*length == 0xFFFFFFFF) return nullptr;
-    char* text = (char*)malloc((size_t)*length + 1);
+    char* text = (char*)AllocateBlock((size_t)*length + 1);
     if (!text) return nullptr;
     DWORD got = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -222,7 +222,7 @@ char* ReadRestartFile(HANDLE file, DWORD* length)
         got += read;
     }
     if (got != *length) {
-        free(text);
+        FreeBlock(text);
         return nullptr;
     }
     return text;
@@ -241,21 +241,21 @@ int InsertRestartEntry(HANDLE file, const char* entry, size_t entryLength)
 
     const char* header = "";
     if (!found) header = length == 0 || IsLineBreak(text[length - 1]) ? "[Rename]" : "\r\n[Rename]";
-    size_t headerLength = strlen(header);
+    size_t headerLength = TextLength(header);
     size_t tailLength = length - at;
     size_t total = headerLength + entryLength + tailLength;
-    char* bytes = (char*)malloc(total ? total : 1);
+    char* bytes = (char*)AllocateBlock(total ? total : 1);
     int ok = 0;
     if (bytes) {
-        memcpy(bytes, header, headerLength);
-        memcpy(bytes + headerLength, entry, entryLength);
-        memcpy(bytes + headerLength + entryLength, text + at, tailLength);
+        CopyBytes(bytes, header, headerLength);
+        CopyBytes(bytes + headerLength, entry, entryLength);
+        CopyBytes(bytes + headerLength + entryLength, text + at, tailLength);
         DWORD written = 0;
         ok = SetFilePointer(file, (LONG)at, nullptr, FILE_BEGIN) == (DWORD)at &&
              WriteFile(file, bytes, (DWORD)total, &written, nullptr) && written == (DWORD)total;
-        free(bytes);
+        FreeBlock(bytes);
     }
-    free(text);
+    FreeBlock(text);
     return ok;
 }
 
@@ -272,8 +272,8 @@ int ScheduleInRestartFile(const char* temp, const char* target)
     if (!RestartFilePath(restartFile)) return 0;
 
     char entry[sizeof "\r\n=" + 2 * MAX_PATH];
-    int length = temp ? snprintf(entry, sizeof entry, "\r\n%s=%s", targetShort, tempShort)
-                      : snprintf(entry, sizeof entry, "\r\nNUL=%s", targetShort);
+    int length = temp ? FormatText(entry, sizeof entry, "\r\n%s=%s", targetShort, tempShort)
+                      : FormatText(entry, sizeof entry, "\r\nNUL=%s", targetShort);
     if (length <= 0 || (size_t)length >= sizeof entry) return 0;
 
     HANDLE file = OpenRestartFile(restartFile);
@@ -293,7 +293,7 @@ char* MakeTempName(const char* folder, const char* extension)
     DWORD number = TempNumber();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++number) {
         char name[MAX_PATH];
-        int length = snprintf(name, sizeof name, "%s%08x%s", prefix, (unsigned)number, dotted);
+        int length = FormatText(name, sizeof name, "%s%08x%s", prefix, (unsigned)number, dotted);
         if (length <= 0 || length >= MAX_PATH) return nullptr;
         HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -318,7 +318,7 @@ int ScheduleReplace(const char* source, const char* target, CopyCallback callbac
         // An incomplete copy must never replace the target at the restart.
         if (realRun && !copied) DeleteFileA(temp);
         if (!realRun || !copied) {
-            free(temp);
+            FreeBlock(temp);
             return !realRun;
         }
     }

@@ -1,9 +1,8 @@
 #include "setup_strings.h"
 
-#include "added_strings.h"
-
 #include <windows.h>
 #include "scramble_table.h"
+#include "setup_added_strings.h"
 #include "string_file.h"
 
 // Defined here: the names only setup looks up (those remover shares are in shared_strings.cpp).
@@ -163,6 +162,7 @@ int LoadSetupStrings()
         MessageBoxA(NULL, file.GetError(), NULL, MB_OK);
         return 0;
     }
-    MapOptionalStrings(&file, SetupAddedStrings, SETUP_ADDED_STRING_COUNT);
+    // Looked up once the table has passed: a table without them is a good one.
+    LoadSetupAddedStrings(&file);
     return 1;
 }

@@ -2,20 +2,21 @@
 
 #include <windows.h>
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include "scramble_table.h"
+#include "runtime/file_stream.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
 // Formats into an error text buffer and returns it; a text that does not fit is cut and
-// still ends with a NUL (the C runtime of old systems leaves a cut text unterminated).
+// still ends with a NUL (as the formatting of old C runtimes did not).
 char* FormatError(char* buffer, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, STRING_FILE_ERROR_SIZE, format, args);
+    FormatTextList(buffer, STRING_FILE_ERROR_SIZE, format, args);
     va_end(args);
     buffer[STRING_FILE_ERROR_SIZE - 1] = 0;
     return buffer;
@@ -28,14 +29,14 @@ enum ReadResult { READ_OK, READ_NOT_OPENED, READ_NO_MEMORY, READ_SHORT };
 // handed out even when the read falls short.
 ReadResult ReadWholeFile(const char* fileName, char** text, unsigned* size)
 {
-    FILE* file = fopen(fileName, "rb");
+    FileStream* file = OpenFileStream(fileName, STREAM_READ);
     if (!file) return READ_NOT_OPENED;
     *size = 0;
-    while (fgetc(file) != EOF && *size < 0xFFFFFFFEu) ++*size;
-    rewind(file);
-    *text = static_cast<char*>(malloc(*size + 1));
-    size_t got = *text && *size ? fread(*text, 1, *size, file) : 0;
-    fclose(file);
+    while (ReadStreamByte(file) != -1 && *size < 0xFFFFFFFEu) ++*size;
+    SeekFileStream(file, 0, STREAM_FROM_START);
+    *text = static_cast<char*>(AllocateBlock(*size + 1));
+    size_t got = *text && *size ? ReadFileStream(file, *text, *size) : 0;
+    CloseFileStream(file);
     if (!*text) return READ_NO_MEMORY;
     if (got < *size) return READ_SHORT;
     (*text)[*size] = 0;
@@ -65,7 +66,7 @@ char* FindFirstLetter(char* p)
 // Unfilled (null) elements stay null.
 char** RebaseTable(char** table, unsigned count, const char* from, char* to)
 {
-    char** copy = static_cast<char**>(calloc(count ? count : 1, sizeof(char*)));
+    char** copy = static_cast<char**>(AllocateZeroedBlock(count ? count : 1, sizeof(char*)));
     if (!copy) return nullptr;
     for (unsigned i = 0; i < count; ++i)
         if (table[i]) copy[i] = to + (table[i] - from);
@@ -76,7 +77,7 @@ char** RebaseTable(char** table, unsigned count, const char* from, char* to)
 
 char* LineAfter(char* position)
 {
-    char* lineFeed = strchr(position, '\n');
+    char* lineFeed = FindChar(position, '\n');
     return lineFeed ? lineFeed + 1 : nullptr;
 }
 
@@ -134,8 +135,8 @@ int SplitStringTable(char* text, StringTableEntries* entries, StringEntryShown s
         if (IsNameLine(line)) ++entries->count;
     if (entries->count == 0) return SPLIT_NO_NAMES;
     // Zero-filled, so that the tables of a split that stops early hold no stray pointers.
-    entries->names = static_cast<char**>(calloc(entries->count, sizeof(char*)));
-    entries->values = static_cast<char**>(calloc(entries->count, sizeof(char*)));
+    entries->names = static_cast<char**>(AllocateZeroedBlock(entries->count, sizeof(char*)));
+    entries->values = static_cast<char**>(AllocateZeroedBlock(entries->count, sizeof(char*)));
     if (!entries->names || !entries->values) return SPLIT_NO_MEMORY;
 
     unsigned filled = 0;
@@ -209,9 +210,9 @@ CStringFile::CStringFile(const char* fileName, int debug, unsigned char* scrambl
 
 CStringFile::~CStringFile()
 {
-    if (m_nameTable) free(m_nameTable);
-    if (m_valueTable) free(m_valueTable);
-    if (m_textBuffer) free(m_textBuffer);
+    if (m_nameTable) FreeBlock(m_nameTable);
+    if (m_valueTable) FreeBlock(m_valueTable);
+    if (m_textBuffer) FreeBlock(m_textBuffer);
 }
 
 char* CStringFile::GetError()
@@ -224,19 +225,19 @@ int CStringFile::MapString(const char* name, char** result)
     const char* value = nullptr;
     if (name && m_nameTable && m_valueTable) {
         for (unsigned i = 0; i < m_nameCount && !value; ++i)
-            if (m_nameTable[i] && strcmp(m_nameTable[i], name) == 0) value = m_valueTable[i];
+            if (m_nameTable[i] && CompareText(m_nameTable[i], name) == 0) value = m_valueTable[i];
     }
     if (!value) {
         m_errorPointer = FormatError(m_errorText, "Error: could not find string %s in the strings file.", name ? name : "");
         return 0;
     }
-    size_t size = strlen(value) + 1;
-    *result = static_cast<char*>(malloc(size));
+    size_t size = TextLength(value) + 1;
+    *result = static_cast<char*>(AllocateBlock(size));
     if (!*result) {
         m_errorPointer = FormatError(m_errorText, "Error: could not allocate space for string %s during mapping.", name);
         return 0;
     }
-    memcpy(*result, value, size);
+    CopyBytes(*result, value, size);
     return 1;
 }
 
@@ -249,9 +250,9 @@ CStringFile& CStringFile::operator=(const CStringFile& other)
     char** values = nullptr;
     bool ok = true;
     if (other.m_textBuffer) {
-        text = static_cast<char*>(malloc(other.m_fileSize + 1));
+        text = static_cast<char*>(AllocateBlock(other.m_fileSize + 1));
         ok = text != nullptr;
-        if (ok) memcpy(text, other.m_textBuffer, other.m_fileSize + 1);
+        if (ok) CopyBytes(text, other.m_textBuffer, other.m_fileSize + 1);
     }
     if (ok && other.m_nameTable) {
         names = RebaseTable(other.m_nameTable, other.m_nameCount, other.m_textBuffer, text);
@@ -263,22 +264,22 @@ CStringFile& CStringFile::operator=(const CStringFile& other)
     }
     if (!ok) {
         // This object keeps what it had; the failure is recorded like any other.
-        free(text);
-        free(names);
-        free(values);
+        FreeBlock(text);
+        FreeBlock(names);
+        FreeBlock(values);
         m_errorPointer = FormatError(m_errorText, "Could not allocate strfile size of %d bytes.", (int)other.m_fileSize);
         return *this;
     }
 
-    free(m_nameTable);
-    free(m_valueTable);
-    free(m_textBuffer);
+    FreeBlock(m_nameTable);
+    FreeBlock(m_valueTable);
+    FreeBlock(m_textBuffer);
     m_fileSize = other.m_fileSize;
     m_nameCount = other.m_nameCount;
     m_textBuffer = text;
     m_nameTable = names;
     m_valueTable = values;
-    memcpy(m_errorText, other.m_errorText, sizeof m_errorText);
+    CopyBytes(m_errorText, other.m_errorText, sizeof m_errorText);
     m_errorPointer = other.m_errorPointer ? m_errorText : nullptr;
     return *this;
 }

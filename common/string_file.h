@@ -25,7 +25,7 @@ public:
     // Null while no error has occurred; otherwise the most recent error's text. Errors are
     // sticky: a later successful lookup does not clear them.
     char* GetError();
-    // Stores a new heap copy of the named entry's value (freed with free) and returns 1;
+    // Stores a new heap copy of the named entry's value (freed with FreeBlock) and returns 1;
     // returns 0 and sets the error when no entry has that name or memory runs out.
     int MapString(const char* name, char** result);
     // Makes this object an independent duplicate of another: its own text buffer and
@@ -55,7 +55,7 @@ private:
 // entry (the class answers by name only, and for a repeated name with the first entry). The
 // constructor splits its own copy of the file with it, so both always agree. The text (up to
 // its first NUL) is cut in place as described for the class; names and values are heap tables
-// of count elements (released with free, even after a failure), the first `filled` of them set.
+// of count elements (released with FreeBlock, even after a failure), the first `filled` of them set.
 enum {
     SPLIT_OK,
     SPLIT_NO_NAMES,    // no name line at all

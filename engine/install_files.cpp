@@ -8,23 +8,22 @@
 // made beside it under a temporary name first; and a file in use is left for the restart
 // only when its replacement is scheduled in the same operation.
 //
-// The callback may throw only from the step-complete report (the abort of an installation).
-// That report is the last thing an operation does, and every buffer is on the stack, so the
-// exception leaves no file, search or heap block behind.
+// The callback may jump out of the engine only from the step-complete report (the abort of
+// an installation). That report is the last thing an operation does, and every buffer is on
+// the stack, so the jump leaves no file, search or heap block behind.
 #include "install_files.h"
-
-#include <stdlib.h>
-#include <string.h>
 
 #include "file_version.h"
 #include "path_access.h"
 #include "path_facts.h"
 #include "paths.h"
 #include "restart.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 void InitCopyContext(CopyContext* context, InstallSession* session)
 {
-    memset(context, 0, sizeof *context);
+    FillBytes(context, 0, sizeof *context);
     context->session = session;
     context->targetAccess = ACCESS_FREE;
 }
@@ -57,19 +56,19 @@ static const char* FindLastDot(const char* name)
 // does not fit.
 static int JoinPath(char* out, const char* folder, const char* name)
 {
-    size_t f = strlen(folder), n = strlen(name);
+    size_t f = TextLength(folder), n = TextLength(name);
     if (f + (f ? 1 : 0) + n >= MAX_PATH) return 0;
-    memcpy(out, folder, f);
+    CopyBytes(out, folder, f);
     if (f) out[f++] = '\\';
-    memcpy(out + f, name, n + 1);
+    CopyBytes(out + f, name, n + 1);
     return 1;
 }
 
 static int AppendText(char* path, const char* text)
 {
-    size_t p = strlen(path), t = strlen(text);
+    size_t p = TextLength(path), t = TextLength(text);
     if (p + t >= MAX_PATH) return 0;
-    memcpy(path + p, text, t + 1);
+    CopyBytes(path + p, text, t + 1);
     return 1;
 }
 
@@ -80,12 +79,12 @@ static void SplitPattern(const char* pattern, char* folder, char* name)
     const char* last = FindLastSeparator(pattern);
     if (!last) {
         folder[0] = 0;
-        strcpy(name, pattern);
+        CopyText(name, pattern);
         return;
     }
-    memcpy(folder, pattern, (size_t)(last - pattern));
+    CopyBytes(folder, pattern, (size_t)(last - pattern));
     folder[last - pattern] = 0;
-    strcpy(name, last + 1);
+    CopyText(name, last + 1);
 }
 
 // The target name of a source file by the target pattern's name: a base starting with "*"
@@ -93,9 +92,9 @@ static void SplitPattern(const char* pattern, char* folder, char* name)
 static int TargetName(const char* namePattern, const char* sourceName, char* out)
 {
     const char* patternDot = FindLastDot(namePattern);
-    const char* patternExt = patternDot ? patternDot : namePattern + strlen(namePattern);
+    const char* patternExt = patternDot ? patternDot : namePattern + TextLength(namePattern);
     const char* sourceDot = FindLastDot(sourceName);
-    const char* sourceExt = sourceDot ? sourceDot : sourceName + strlen(sourceName);
+    const char* sourceExt = sourceDot ? sourceDot : sourceName + TextLength(sourceName);
 
     const char* base = namePattern;
     size_t baseLength = (size_t)(patternExt - namePattern);
@@ -104,10 +103,10 @@ static int TargetName(const char* namePattern, const char* sourceName, char* out
         baseLength = (size_t)(sourceExt - sourceName);
     }
     const char* ext = (patternExt[0] == '.' && patternExt[1] == '*') ? sourceExt : patternExt;
-    size_t extLength = strlen(ext);
+    size_t extLength = TextLength(ext);
     if (baseLength + extLength >= MAX_PATH) return 0;
-    memcpy(out, base, baseLength);
-    memcpy(out + baseLength, ext, extLength + 1);
+    CopyBytes(out, base, baseLength);
+    CopyBytes(out + baseLength, ext, extLength + 1);
     return 1;
 }
 
@@ -148,20 +147,20 @@ static char* LongFolder(char* folder, unsigned* capacity, int shared)
 // not know it again. Paths whose long form does not fit stay as given.
 static void LongFormOfNewItem(const char* path, char* out, int shared)
 {
-    strcpy(out, path);
+    CopyText(out, path);
     char* last = FindLastSeparator(out);
     if (!last) return;
     const char* name = path + (last + 1 - out);
-    size_t nameLength = strlen(name);
+    size_t nameLength = TextLength(name);
     *last = 0;
     unsigned capacity = (unsigned)(MAX_PATH - 1 - nameLength);
     if (out[0] && !LongFolder(out, &capacity, shared)) {
-        strcpy(out, path);
+        CopyText(out, path);
         return;
     }
-    size_t folderLength = strlen(out);
+    size_t folderLength = TextLength(out);
     out[folderLength] = '\\';
-    memcpy(out + folderLength + 1, name, nameLength + 1);
+    CopyBytes(out + folderLength + 1, name, nameLength + 1);
 }
 
 // ---- progress ----
@@ -254,12 +253,12 @@ int CreateFolderPath(CopyContext* context, const char* path, int flags, int allS
     InstallSession* session = context->session;
     char folder[MAX_PATH];
     context->skipped = 0;
-    if (strlen(path) >= MAX_PATH) {
+    if (TextLength(path) >= MAX_PATH) {
         context->targetAccess = ACCESS_DENIED;
         ReportUncopied(context, "", "");
         return INSTALL_CANNOT_WRITE;
     }
-    strcpy(folder, path);
+    CopyText(folder, path);
     if (!IsDriveRoot(folder)) *FindTrailingSeparators(folder) = 0;
 
     context->targetAccess = TestPathAccess(folder, 0);
@@ -387,7 +386,7 @@ static int ReplaceNow(CopyContext* context, const char* source, unsigned size, c
 {
     char folder[MAX_PATH];
     size_t folderLength = (size_t)(FindFolderEnd(target, 0) - target);
-    memcpy(folder, target, folderLength);
+    CopyBytes(folder, target, folderLength);
     folder[folderLength] = 0;
     char* temp = MakeTempName(folder, "tmp");
     if (!temp) return 0;
@@ -492,11 +491,11 @@ static int TargetAccess(const CopyLevel* level, const char* target, DWORD attrib
 static const char* LongTargetFolder(CopyLevel* level)
 {
     if (!level->longKnown) {
-        strcpy(level->longTargetFolder, level->targetFolder);
+        CopyText(level->longTargetFolder, level->targetFolder);
         unsigned capacity = MAX_PATH;
         if (level->longTargetFolder[0] &&
             !LongFolder(level->longTargetFolder, &capacity, level->flags & INSTALL_SHARED))
-            strcpy(level->longTargetFolder, level->targetFolder);
+            CopyText(level->longTargetFolder, level->targetFolder);
         level->longKnown = 1;
     }
     return level->longTargetFolder;
@@ -554,7 +553,7 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     } else if (context->targetAccess != ACCESS_DENIED) {
         // A new item is recorded before it is made, by the long form it will have.
         char longTarget[MAX_PATH] = "";
-        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) strcpy(longTarget, target);
+        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) CopyText(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
                         : CopyFileEntry(context, source, entry->nFileSizeLow, target, attributes, longTarget,
                                         shared, existed, &copyFailed);
@@ -619,7 +618,7 @@ static void CheckBatchSources(CopyContext* context, const CopyLevel* level, Coun
 
 static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
-    CountBatch* batch = (CountBatch*)malloc(sizeof(CountBatch));
+    CountBatch* batch = (CountBatch*)AllocateBlock(sizeof(CountBatch));
     if (!batch) return InstallEntries(context, find, entry, level, result);
     int more = 1;
     while (more) {
@@ -637,7 +636,7 @@ static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* ent
         }
         if (result == INSTALL_CANCELLED) break;
     }
-    free(batch);
+    FreeBlock(batch);
     return result;
 }
 
@@ -674,7 +673,7 @@ static int CopySubfolders(CopyContext* context, const char* sourceFolder, const 
 
 int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const char* targetPattern, int flags)
 {
-    if (strlen(sourcePattern) >= MAX_PATH || strlen(targetPattern) >= MAX_PATH) return INSTALL_CANNOT_WRITE;
+    if (TextLength(sourcePattern) >= MAX_PATH || TextLength(targetPattern) >= MAX_PATH) return INSTALL_CANNOT_WRITE;
     char sourceFolder[MAX_PATH], sourceName[MAX_PATH];
     char targetFolder[MAX_PATH], targetName[MAX_PATH];
     SplitPattern(sourcePattern, sourceFolder, sourceName);
@@ -704,11 +703,11 @@ int InstallItem(CopyContext* context, const char* source, const char* target, in
 {
     InstallSession* session = context->session;
     if (source && source[0]) {
-        if (strlen(source) >= MAX_PATH || strlen(target) >= MAX_PATH) return INSTALL_CANNOT_WRITE;
+        if (TextLength(source) >= MAX_PATH || TextLength(target) >= MAX_PATH) return INSTALL_CANNOT_WRITE;
         char sourcePattern[MAX_PATH];
         char targetPattern[MAX_PATH];
-        strcpy(sourcePattern, source);
-        strcpy(targetPattern, target);
+        CopyText(sourcePattern, source);
+        CopyText(targetPattern, target);
         if (!FileExists(sourcePattern) && !FindCharacter(sourcePattern, '*')) return INSTALL_NO_SOURCE;
         if (IsFolder(sourcePattern) && !AppendText(sourcePattern, "\\*.*")) return INSTALL_CANNOT_WRITE;
         if (FindCharacter(sourcePattern, '*') && !FindCharacter(targetPattern, '*') &&
@@ -724,7 +723,7 @@ int InstallItem(CopyContext* context, const char* source, const char* target, in
     context->targetAccess = TestPathAccess(target, 0);
     char recorded[MAX_PATH];
     const char* name = target;
-    if (session && session->real && strlen(target) < MAX_PATH && !FileExists(target)) {
+    if (session && session->real && TextLength(target) < MAX_PATH && !FileExists(target)) {
         LongFormOfNewItem(target, recorded, flags & INSTALL_SHARED);
         name = recorded;
     }
@@ -740,8 +739,8 @@ static int ResolvePath(const char* path, const char* folder, int keepEmpty, char
     if (!path || (keepEmpty && !path[0])) {
         out[0] = 0;
     } else if (FindRootEnd(path)) {
-        if (strlen(path) >= MAX_PATH) return 0;
-        strcpy(out, path);
+        if (TextLength(path) >= MAX_PATH) return 0;
+        CopyText(out, path);
     } else if (!JoinPath(out, folder, path)) {
         return 0;
     }

@@ -34,5 +34,5 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
 int CombineStatus(int a, int b);
 // The CopyCallback handed to the copy and restart services; progress null means "no copy".
 void ReportProgress(CopyProgress* progress, void* context);
-// The report that completes an operation (the only one from which the callback may throw).
+// The report that completes an operation (the only one from which the callback may jump out).
 void ReportStepComplete(CopyContext* context);

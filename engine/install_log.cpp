@@ -6,9 +6,9 @@
 #include "paths.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 // ---- signatures ----
 
@@ -132,25 +132,25 @@ LogRecord* ParseLogLine(const char* position, int* status)
     if (status) *status = LOG_OK;
     if (!position || IsBlankLine(position)) return nullptr;
     size_t length = (size_t)(LineEnd(position) - position);
-    char* text = (char*)malloc(length + 1);
+    char* text = (char*)AllocateBlock(length + 1);
     if (!text) {
         if (status) *status = LOG_NO_MEMORY;
         return nullptr;
     }
-    memcpy(text, position, length);
+    CopyBytes(text, position, length);
     text[length] = 0;
     NormaliseRecord(&text);
-    size_t normalLength = strlen(text);
-    LogRecord* record = (LogRecord*)malloc(sizeof(LogRecord) + normalLength + 1);
+    size_t normalLength = TextLength(text);
+    LogRecord* record = (LogRecord*)AllocateBlock(sizeof(LogRecord) + normalLength + 1);
     if (!record) {
-        free(text);
+        FreeBlock(text);
         if (status) *status = LOG_NO_MEMORY;
         return nullptr;
     }
     record->next = nullptr;
     record->text = (char*)(record + 1);
-    memcpy(record->text, text, normalLength + 1);
-    free(text);
+    CopyBytes(record->text, text, normalLength + 1);
+    FreeBlock(text);
     return record;
 }
 
@@ -232,7 +232,7 @@ int RecordKind(const char* text)
     const char* colon = FindOutsideQuotes(text, ':');
     if (!colon) return RECORD_NONE;
     for (const auto& k : kKinds)
-        if (strncmp(colon + 1, k.keyword, strlen(k.keyword)) == 0) return k.kind;
+        if (CompareTextStart(colon + 1, k.keyword, TextLength(k.keyword)) == 0) return k.kind;
     return RECORD_NONE;
 }
 
@@ -251,7 +251,7 @@ int EscapeText(char* text)
         while (p < next) escaped[length++] = *p++;
     }
     escaped[length] = 0;
-    memcpy(text, escaped, length + 1);
+    CopyBytes(text, escaped, length + 1);
     return 1;
 }
 
@@ -345,31 +345,31 @@ char* WithLongPath(const char* text)
     if (quotedLength >= LOG_ESCAPED_CAPACITY) return nullptr;
 
     char escaped[LOG_ESCAPED_CAPACITY];
-    memcpy(escaped, open, quotedLength);
+    CopyBytes(escaped, open, quotedLength);
     escaped[quotedLength] = 0;
     UnescapeText(escaped);
     char path[MAX_PATH];
-    size_t pathLength = strlen(escaped);
+    size_t pathLength = TextLength(escaped);
     if (pathLength >= sizeof path) return nullptr;
-    memcpy(path, escaped, pathLength + 1);
+    CopyBytes(path, escaped, pathLength + 1);
 
     // A path that the record keeps in lower case needs no search for a plain name.
     unsigned capacity = sizeof path;
     char* longPath = OpensKeptStretch(text, open - 1) ? GetLongPath(path, &capacity)
                                                       : GetLongPathForComparison(path, &capacity);
     if (!longPath) return nullptr;
-    memcpy(escaped, path, strlen(path) + 1);
+    CopyBytes(escaped, path, TextLength(path) + 1);
     if (!EscapeText(escaped)) return nullptr;   // cannot happen: 2 * 259 bytes fit
 
-    size_t longLength = strlen(escaped);
-    if (longLength == quotedLength && memcmp(escaped, open, quotedLength) == 0) return nullptr;
+    size_t longLength = TextLength(escaped);
+    if (longLength == quotedLength && CompareBytes(escaped, open, quotedLength) == 0) return nullptr;
     size_t before = (size_t)(open - text);
-    size_t after = strlen(close);
-    char* result = (char*)malloc(before + longLength + after + 1);
+    size_t after = TextLength(close);
+    char* result = (char*)AllocateBlock(before + longLength + after + 1);
     if (!result) return nullptr;
-    memcpy(result, text, before);
-    memcpy(result + before, escaped, longLength);
-    memcpy(result + before + longLength, close, after + 1);
+    CopyBytes(result, text, before);
+    CopyBytes(result + before, escaped, longLength);
+    CopyBytes(result + before + longLength, close, after + 1);
     return result;
 }
 
@@ -383,7 +383,7 @@ void NormaliseRecord(char** text)
     if (kind != RECORD_DELETE && kind != RECORD_DEPENDENCY) return;
     char* longForm = WithLongPath(*text);
     if (!longForm) return;
-    free(*text);
+    FreeBlock(*text);
     *text = longForm;
     // The long names bring back the letter case of the names on disk.
     LowerCaseRecord(*text);
@@ -417,14 +417,14 @@ unsigned RecordHash(const char* text)
 int SameRecord(const char* a, const char* b)
 {
     if (!a || !b) return 0;
-    return strcmp(FromFirstColon(a), FromFirstColon(b)) == 0;
+    return CompareText(FromFirstColon(a), FromFirstColon(b)) == 0;
 }
 
 void FreeRecordList(LogRecord* list)
 {
     while (list) {
         LogRecord* next = list->next;
-        free(list);   // the text is in the node's block
+        FreeBlock(list);   // the text is in the node's block
         list = next;
     }
 }
@@ -452,7 +452,7 @@ char* MakeTimestamp(char* buffer)
     FILETIME stamp;
     GetSystemTime(&now);
     SystemTimeToFileTime(&now, &stamp);
-    snprintf(buffer, 17, "%08X%08X", (unsigned)stamp.dwHighDateTime, (unsigned)stamp.dwLowDateTime);
+    FormatText(buffer, 17, "%08X%08X", (unsigned)stamp.dwHighDateTime, (unsigned)stamp.dwLowDateTime);
     LowerCaseText(buffer);
     return buffer;
 }
@@ -483,7 +483,7 @@ char* ReadLogBody(LogFileHandle file, int type, unsigned offset, unsigned* lengt
     DWORD size = GetFileSize(file, nullptr);
     if (size == 0xFFFFFFFF) size = 0;
     unsigned wanted = size > offset ? (unsigned)(size - offset) : 0;
-    char* body = (char*)malloc((size_t)wanted + 1);
+    char* body = (char*)AllocateBlock((size_t)wanted + 1);
     if (!body) return nullptr;
     unsigned got = 0;
     if (wanted && SeekTo(file, offset)) {
@@ -532,7 +532,7 @@ int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** li
     while (!ended && status == LOG_OK) {
         unsigned piece = remaining < kRecordPiece ? remaining : kRecordPiece;
         if (kept + piece + 1 > capacity) {
-            char* larger = (char*)realloc(buffer, kept + piece + 1);
+            char* larger = (char*)ResizeBlock(buffer, kept + piece + 1);
             if (!larger) {
                 status = LOG_NO_MEMORY;
                 break;
@@ -551,7 +551,7 @@ int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** li
         if (!remaining) ended = 1;
         size_t filled = kept + read;
         // The text ends at its first NUL byte, as a body's does.
-        const char* nul = (const char*)memchr(buffer + kept, 0, read);
+        const char* nul = (const char*)FindByte(buffer + kept, 0, read);
         if (nul) {
             filled = (size_t)(nul - buffer);
             ended = 1;
@@ -562,9 +562,9 @@ int ReadLogRecords(LogFileHandle file, int type, unsigned offset, LogRecord** li
         status = ParseLogBody(buffer, list);
         buffer[complete] = after;
         kept = filled - complete;
-        memmove(buffer, buffer + complete, kept);
+        MoveBytes(buffer, buffer + complete, kept);
     }
-    free(buffer);
+    FreeBlock(buffer);
     return status;
 }
 
@@ -606,23 +606,23 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
     size_t total = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (!texts[i]) return LOG_CANNOT_OPEN;
-        total += strlen(texts[i]) + 2;
+        total += TextLength(texts[i]) + 2;
     }
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
 
-    char* bytes = (char*)malloc(total ? total : 1);
+    char* bytes = (char*)AllocateBlock(total ? total : 1);
     if (!bytes) {
         CloseHandle(file);
         return LOG_NO_MEMORY;
     }
     size_t at = 0;
     for (unsigned i = 0; i < count; ++i) {
-        size_t length = strlen(texts[i]);
+        size_t length = TextLength(texts[i]);
         bytes[at++] = '\r';
         bytes[at++] = '\n';
-        memcpy(bytes + at, texts[i], length);
+        CopyBytes(bytes + at, texts[i], length);
         at += length;
     }
 
@@ -636,7 +636,7 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
         }
         UnlockLogAppends(file);
     }
-    free(bytes);
+    FreeBlock(bytes);
     CloseHandle(file);
     return status;
 }

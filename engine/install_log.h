@@ -1,6 +1,6 @@
 // The install log: a 13-byte signature giving the log type, then a body of records, one a line,
 // plain (type 1) or scrambled by file offset (type 2). Records are kept normalised.
-// Record texts and the buffers handed out here come from malloc and are released with free.
+// Record texts and the buffers handed out here come from AllocateBlock and are released with FreeBlock.
 #pragma once
 #include <stddef.h>
 

@@ -4,15 +4,16 @@
 #include "install_session.h"
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "install_files.h"
 #include "path_access.h"
 #include "path_facts.h"
 #include "paths.h"
 #include "registry.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
+#include "session_undo.h"
 
 const char kSharedDllsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -32,7 +33,7 @@ static IndexEntry* NewIndexEntry(InstallSession* session)
 {
     IndexBlock* block = session->indexBlocks;
     if (!block || block->used == INDEX_BLOCK_ENTRIES) {
-        block = (IndexBlock*)malloc(sizeof(IndexBlock));
+        block = (IndexBlock*)AllocateBlock(sizeof(IndexBlock));
         if (!block) return nullptr;
         block->next = session->indexBlocks;
         block->used = 0;
@@ -46,7 +47,7 @@ static void ReleaseRecords(InstallSession* session)
     for (int i = 0; i < RECORD_HASH_SIZE; ++i) session->index[i] = nullptr;
     while (session->indexBlocks) {
         IndexBlock* next = session->indexBlocks->next;
-        free(session->indexBlocks);
+        FreeBlock(session->indexBlocks);
         session->indexBlocks = next;
     }
     FreeRecordList(session->records);
@@ -57,7 +58,8 @@ static void ReleaseSession(InstallSession* session)
 {
     if (session->file != INVALID_HANDLE_VALUE) CloseHandle(session->file);
     ReleaseRecords(session);
-    free(session);
+    FreeSharedValues(session->sharedFound);
+    FreeBlock(session);
 }
 
 // Indexes the nodes put at the front of the record list since it started at oldHead.
@@ -85,44 +87,149 @@ static int AddRecord(InstallSession* session, LogRecord* record)
 // ---- log file on disk ----
 
 // Creates a new type-2 log holding only its signature; 10 when it cannot be created.
+static int IsDiskFullError(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 static int CreateLogFile(InstallSession* session)
 {
     HANDLE file = CreateFileA(session->logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return INSTALL_CANNOT_WRITE;
+    if (file == INVALID_HANDLE_VALUE) return IsDiskFullError(GetLastError()) ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
     DWORD written = 0;
     BOOL ok = WriteFile(file, LogSignatureOfType(LOG_TYPE_SCRAMBLED), LOG_SIGNATURE_LENGTH, &written, nullptr);
+    DWORD error = ok ? ERROR_DISK_FULL : GetLastError();   // a short write is a full disk
     CloseHandle(file);
-    if (!ok || written != LOG_SIGNATURE_LENGTH) return INSTALL_CANNOT_WRITE;
+    if (!ok || written != LOG_SIGNATURE_LENGTH) {
+        DeleteFileA(session->logPath);
+        return IsDiskFullError(error) ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
+    }
     session->logType = LOG_TYPE_SCRAMBLED;
     return INSTALL_OK;
 }
 
 // A new log: its folder chain and the file itself are recorded first, then the file is made
 // and the records gathered so far are written to it.
+// The folders of the log's chain that are not there yet: where each ends in the folder's
+// path, outermost first.
+struct MissingFolders {
+    unsigned ends[MAX_PATH / 2];
+    int count;
+};
+
+static void FindMissingFolders(const char* folder, MissingFolders* missing)
+{
+    missing->count = 0;
+    const char* start = FindRootEnd(folder);
+    if (!start) return;
+    char prefix[MAX_PATH];
+    for (const char* p = start;; p = NextChar(p)) {
+        if (*p != '\\' && *p != 0) continue;
+        unsigned end = (unsigned)(p - folder);
+        CopyBytes(prefix, folder, end);
+        prefix[end] = 0;
+        if (end > (unsigned)(start - folder) && !FileExists(prefix) && missing->count < MAX_PATH / 2)
+            missing->ends[missing->count++] = end;
+        if (*p == 0) break;
+    }
+}
+
+// A log that could not be made leaves nothing the attempt made: the folders it created, the
+// file, and the SharedDLLs values of the chain as they were.
+static void TakeBackNewLog(InstallSession* session, const char* folder, const MissingFolders& missing)
+{
+    DeleteFileA(session->logPath);
+    char path[MAX_PATH];
+    for (int i = missing.count - 1; i >= 0; --i) {
+        CopyBytes(path, folder, missing.ends[i]);
+        path[missing.ends[i]] = 0;
+        RemoveDirectoryA(path);
+    }
+    RestoreSharedValues(TakeSharedValues(session));
+    ReleaseRecords(session);
+}
+
+// The size of the file at the path as a directory search reports it (the first Windows 95
+// has no attribute query that gives it); 0 when there is no file there.
+static int FoundFileSize(const char* path, unsigned long long* size)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    *size = ((unsigned long long)found.nFileSizeHigh << 32) | found.nFileSizeLow;
+    return 1;
+}
+
+// The bytes a new log holds once its signature and the records gathered so far are written.
+static unsigned NewLogSize(const InstallSession* session)
+{
+    unsigned size = LOG_SIGNATURE_LENGTH;
+    for (LogRecord* r = session->records; r; r = r->next) size += 2 + (unsigned)TextLength(r->text);
+    return size;
+}
+
+// Why writing the log's records fell short: a drive without a free cluster is full.
+static int StatusOfShortLog(const char* logPath)
+{
+    char root[MAX_PATH];
+    const char* end = FindRootEnd(logPath);
+    DWORD sectors = 0, bytes = 0, freeClusters = 1, clusters = 0;
+    if (end && (size_t)(end - logPath) < sizeof root) {
+        CopyBytes(root, logPath, (size_t)(end - logPath));
+        root[end - logPath] = 0;
+        if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &clusters)) freeClusters = 1;
+    }
+    return freeClusters == 0 ? INSTALL_DISK_FULL : INSTALL_CANNOT_WRITE;
+}
+
 static int CreateNewLog(InstallSession* session)
 {
     char folder[MAX_PATH];
-    strcpy(folder, session->logPath);
+    CopyText(folder, session->logPath);
     *FindFolderEnd(folder, 0) = 0;
+    // An empty file where the log goes is what an attempt cut short left: it counts as no log.
+    if (FileExists(session->logPath) && !DeleteFileA(session->logPath)) return INSTALL_CANNOT_WRITE;
     if (TestPathAccess(folder, 1) != ACCESS_FREE || TestPathAccess(session->logPath, 0) != ACCESS_FREE)
         return INSTALL_CANNOT_WRITE;
 
+    MissingFolders missing;
+    FindMissingFolders(folder, &missing);
     CopyContext context;
     InitCopyContext(&context, session);
     // A log directly in a drive root has no folder to create or record.
     if (folder[0] && !IsDriveRoot(folder)) {
         int status = CreateFolderPath(&context, folder, INSTALL_SHARED, 1);
-        if (status != INSTALL_OK) return status;
+        if (status != INSTALL_OK) {
+            TakeBackNewLog(session, folder, missing);
+            return status;
+        }
     }
     InstallItem(&context, "", session->logPath, 0);
 
+    unsigned expected = NewLogSize(session);
     int status = CreateLogFile(session);
-    if (status != INSTALL_OK) return status;
-    FlushLogRecords(session);
+    if (status == INSTALL_OK) {
+        FlushLogRecords(session);
+        unsigned long long size = 0;
+        if (!FoundFileSize(session->logPath, &size) || size != expected) status = StatusOfShortLog(session->logPath);
+    }
+    if (status != INSTALL_OK) {
+        TakeBackNewLog(session, folder, missing);
+        return status;
+    }
     // The file now holds these records; they are read back with the rest of it.
     ReleaseRecords(session);
     return INSTALL_OK;
+}
+
+// An existing file of no bytes at the log's path.
+static int IsEmptyFile(const char* path)
+{
+    unsigned long long size = 1;
+    return FoundFileSize(path, &size) && size == 0;
 }
 
 static int StatusOfOpenError(DWORD error)
@@ -149,7 +256,7 @@ static int OpenExistingLog(InstallSession* session)
     LogRecord* oldHead = session->records;
     int status = ParseLogBody(body, &session->records);
     if (status == INSTALL_OK) status = IndexNewRecords(session, oldHead);
-    free(body);
+    FreeBlock(body);
     return status;
 }
 
@@ -163,16 +270,16 @@ static int ResolveLogPath(const char* path, char* out)
     for (const char* p = path; *p; p = NextChar(p))
         if (*p == ':') hasColon = 1;
     if (hasColon) {
-        if (strlen(path) >= MAX_PATH) return 0;
-        strcpy(out, path);
+        if (TextLength(path) >= MAX_PATH) return 0;
+        CopyText(out, path);
         return 1;
     }
     char current[MAX_PATH];
     DWORD n = GetCurrentDirectoryA(MAX_PATH, current);
     if (n == 0 || n >= MAX_PATH) return 0;
     *FindTrailingSeparators(current) = 0;
-    if (strlen(current) + 1 + strlen(path) >= MAX_PATH) return 0;
-    sprintf(out, "%s\\%s", current, path);
+    if (TextLength(current) + 1 + TextLength(path) >= MAX_PATH) return 0;
+    FormatText(out, MAX_PATH, "%s\\%s", current, path);
     return 1;
 }
 
@@ -184,21 +291,21 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
     if (!status) status = &dummy;
     *status = INSTALL_OK;
 
-    InstallSession* session = (InstallSession*)calloc(1, sizeof(InstallSession));
+    InstallSession* session = (InstallSession*)AllocateZeroedBlock(1, sizeof(InstallSession));
     if (!session) {
         *status = INSTALL_NO_MEMORY;
         return nullptr;
     }
     session->file = INVALID_HANDLE_VALUE;
     if (!ResolveLogPath(logPath, session->logPath)) {
-        free(session);
+        FreeBlock(session);
         *status = INSTALL_NOT_FOUND;
         return nullptr;
     }
     DWORD n = GetCurrentDirectoryA(MAX_PATH, session->sourceFolder);
     if (n == 0 || n >= MAX_PATH) session->sourceFolder[0] = 0;
     *FindTrailingSeparators(session->sourceFolder) = 0;
-    strcpy(session->destFolder, kDefaultDestFolder);
+    CopyText(session->destFolder, kDefaultDestFolder);
     session->real = 1;
 
     if (!session->logPath[0]) return session;
@@ -207,8 +314,11 @@ InstallSession* OpenInstallLog(const char* logPath, int* status)
     PathFacts facts;
     StartPathFacts(&facts);
     int result = INSTALL_OK;
-    if (!FileExists(session->logPath)) result = CreateNewLog(session);
+    int created = !FileExists(session->logPath) || IsEmptyFile(session->logPath);
+    if (created) result = CreateNewLog(session);
     if (result == INSTALL_OK) result = OpenExistingLog(session);
+    // Everything after this end is the session's own (a log it made holds nothing else).
+    session->openedSize = created ? (unsigned)LOG_SIGNATURE_LENGTH : session->readPosition;
     EndPathFacts(&facts);
     if (result != INSTALL_OK) {
         ReleaseSession(session);
@@ -233,9 +343,9 @@ int SetInstallOption(InstallSession* session, int option, const void* value)
     case INSTALL_OPT_DEST: {
         const char* text = value ? (const char*)value : "";
         // A folder that does not fit is refused rather than cut short.
-        if (strlen(text) >= MAX_PATH) return INSTALL_BAD_OPTION;
+        if (TextLength(text) >= MAX_PATH) return INSTALL_BAD_OPTION;
         char* folder = option == INSTALL_OPT_SOURCE ? session->sourceFolder : session->destFolder;
-        strcpy(folder, text);
+        CopyText(folder, text);
         *FindTrailingSeparators(folder) = 0;
         return INSTALL_OK;
     }
@@ -283,7 +393,7 @@ static void ReadAppendedRecords(InstallSession* session)
         if (record) AddRecord(session, record);
     }
     session->readPosition += read;
-    free(tail);
+    FreeBlock(tail);
 }
 
 // Whether the session holds a record that is the same as the normalised text.
@@ -313,10 +423,10 @@ int IsRecordLogged(InstallSession* session, const char* text)
     if (!session || !text) return 0;
     ReadAppendedRecords(session);
 
-    size_t length = strlen(text) + 1;
-    char* normal = (char*)malloc(length);
+    size_t length = TextLength(text) + 1;
+    char* normal = (char*)AllocateBlock(length);
     if (normal) {
-        memcpy(normal, text, length);
+        CopyBytes(normal, text, length);
         NormaliseRecord(&normal);
     }
     int found = HoldsRecord(session, normal ? normal : text);
@@ -337,22 +447,24 @@ int AppendLogRecord(InstallSession* session, const char* text)
 // Raises (or starts) the SharedDLLs reference count of the item. The value is named by the
 // long form of the path, the form other products use and the one the uninstall engine reads,
 // whatever form the caller gave: a short-name destination must count on the same value.
-static void TakeSharedReference(const char* path, int existed)
+static void TakeSharedReference(InstallSession* session, const char* path, int existed)
 {
     char name[MAX_PATH];
-    strcpy(name, path);
+    CopyText(name, path);
     GetLongPath(name, nullptr);
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, kSharedDllsKey, nullptr);
     if (!key) return;
+    // What the value was, so that a rollback of this session can put it back.
+    NoteSharedValue(session, key, name);
     DWORD count = 1;
     if (existed) {
         unsigned size = 0;
         void* value = RegReadValue(key, name, nullptr, &size);
         if (value) {
             DWORD old = 0;
-            memcpy(&old, value, size < 4 ? size : 4);
+            CopyBytes(&old, value, size < 4 ? size : 4);
             count = old + 1;
-            free(value);
+            FreeBlock(value);
         } else {
             count = 2;   // the earlier owner never counted, and this installation
         }
@@ -367,15 +479,15 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
     // An item that was there before and is not shared stays when the installation is removed.
     if (existed && !shared) return;
     // A record's path must fit the log's 260-byte path buffers.
-    if (strlen(path) >= MAX_PATH) return;
+    if (TextLength(path) >= MAX_PATH) return;
 
     char escaped[LOG_ESCAPED_CAPACITY];
-    strcpy(escaped, path);
+    CopyText(escaped, path);
     if (!EscapeText(escaped)) return;
     char stamp[17];
     MakeTimestamp(stamp);
     char record[sizeof escaped + 32];
-    snprintf(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
+    FormatText(record, sizeof record, "%s:Delete::\"%s\"", stamp, escaped);
 
     // One record and one reference per item and session. The record is normalised once for
     // the check and the log alone: the long form of its path costs a directory search for
@@ -389,11 +501,11 @@ void LogInstalledItem(InstallSession* session, const char* path, int shared, int
             FreeRecordList(node);
             return;
         }
-        if (shared) TakeSharedReference(path, existed);
+        if (shared) TakeSharedReference(session, path, existed);
         StoreRecord(session, node);
     } else {
         if (IsRecordLogged(session, record)) return;
-        if (shared) TakeSharedReference(path, existed);
+        if (shared) TakeSharedReference(session, path, existed);
         AppendLogRecord(session, record);
     }
 }
@@ -405,12 +517,12 @@ void FlushLogRecords(InstallSession* session)
     for (LogRecord* r = session->records; r; r = r->next) ++count;
     if (!count) return;
     // The records gathered before the file was made, oldest first, land in one write.
-    const char** order = (const char**)malloc(count * sizeof(const char*));
+    const char** order = (const char**)AllocateBlock(count * sizeof(const char*));
     if (order) {
         unsigned i = count;
         for (LogRecord* r = session->records; r; r = r->next) order[--i] = r->text;
         int status = AppendRecordsToFile(session->logPath, session->logType, order, count);
-        free(order);
+        FreeBlock(order);
         if (status != LOG_NO_MEMORY) return;
     }
     // No room for the order: walk the list once for every record, oldest first.

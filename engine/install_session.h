@@ -21,9 +21,10 @@ enum {
     INSTALL_NO_SOURCE = 13,
     INSTALL_SKIPPED = 14,
     INSTALL_SYSTEM_ERROR = 15,
+    INSTALL_DISK_FULL = 16,     // opening: the new log could not be written, its disk is full
     // A file of the player's stands where the installation puts a folder, or a folder where it
     // puts a file: it is kept, and the item fails (the report's target names it).
-    INSTALL_IN_THE_WAY = 16
+    INSTALL_IN_THE_WAY = 17
 };
 
 // Option codes.
@@ -68,6 +69,7 @@ struct IndexEntry {
 
 // The index entries of a session come in blocks, one heap block for many records.
 struct IndexBlock;
+struct SharedValueFound;   // session_undo.h
 
 struct InstallSession {
     LogRecord* records;
@@ -82,6 +84,9 @@ struct InstallSession {
     int logType;
     void* userData;
     IndexBlock* indexBlocks;   // where the index entries live, newest block first
+    unsigned openedSize;       // the log's end when the session opened it (13 for a log it made):
+                               // the session's own records lie after it
+    SharedValueFound* sharedFound;   // SharedDLLs values as the session found them (session_undo.h)
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);

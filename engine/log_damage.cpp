@@ -1,12 +1,12 @@
 #include "log_damage.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "install_log.h"
 #include "paths.h"
 #include "undo_scope.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ namespace {
 int LineParses(const char* line)
 {
     size_t length = (size_t)(LineEnd(line) - line);
-    char* copy = (char*)malloc(length + 1);
+    char* copy = (char*)AllocateBlock(length + 1);
     if (!copy) return 1;   // no memory to judge it: the undo's own test still applies
-    memcpy(copy, line, length);
+    CopyBytes(copy, line, length);
     copy[length] = 0;
     LowerCaseText(copy);
     int parses = RecordParses(copy);
-    free(copy);
+    FreeBlock(copy);
     return parses;
 }
 
@@ -37,7 +37,7 @@ void FindBodyDamage(const char* body, unsigned length, LogDamage* damage)
         else ++damage->damagedLines;
     }
     // The reader stops at a NUL byte: what follows it is never read.
-    size_t text = strlen(body);
+    size_t text = TextLength(body);
     for (size_t i = text; i < length; ++i) {
         if (body[i] != 0) {
             ++damage->damagedLines;
@@ -51,7 +51,7 @@ void FindLogDamage(const char* logList, LogDamage* damage)
 {
     damage->records = damage->damagedLines = damage->damagedLogs = 0;
     if (!logList) return;
-    for (const char* path = logList; *path; path += strlen(path) + 1) {
+    for (const char* path = logList; *path; path += TextLength(path) + 1) {
         HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
         int type = ReadLogType(file);
@@ -59,7 +59,7 @@ void FindLogDamage(const char* logList, LogDamage* damage)
             unsigned length = 0;
             char* body = ReadLogBody(file, type, LOG_SIGNATURE_LENGTH, &length);
             FindBodyDamage(body, length, damage);
-            free(body);
+            FreeBlock(body);
         }
         CloseHandle(file);
     }

@@ -5,25 +5,25 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "install_files.h"
 #include "path_access.h"
 #include "paths.h"
 #include "registry.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 // Joins folder, one backslash, name and suffix into a MAX_PATH buffer; 0 (and an empty
 // buffer) when the result would not fit.
 static int JoinPath(char* out, const char* folder, const char* name, const char* suffix)
 {
-    size_t f = strlen(folder), n = strlen(name), s = strlen(suffix);
+    size_t f = TextLength(folder), n = TextLength(name), s = TextLength(suffix);
     out[0] = '\0';
     if (f + 1 + n + s >= MAX_PATH) return 0;
-    memcpy(out, folder, f);
+    CopyBytes(out, folder, f);
     out[f] = '\\';
-    memcpy(out + f + 1, name, n);
-    memcpy(out + f + 1 + n, suffix, s + 1);
+    CopyBytes(out + f + 1, name, n);
+    CopyBytes(out + f + 1 + n, suffix, s + 1);
     return 1;
 }
 
@@ -31,8 +31,8 @@ static int JoinPath(char* out, const char* folder, const char* name, const char*
 static int ResolveInDestination(InstallSession* session, const char* path, char* out)
 {
     if (FindRootEnd(path)) {
-        if (strlen(path) >= MAX_PATH) return 0;
-        strcpy(out, path);
+        if (TextLength(path) >= MAX_PATH) return 0;
+        CopyText(out, path);
         return 1;
     }
     return JoinPath(out, session->destFolder, path, "");
@@ -64,7 +64,7 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
     char programs[MAX_PATH];
     char path[MAX_PATH];
     if (!GetProgramsFolder(programs) || !JoinPath(path, programs, groupName, "")) return NULL;
-    strcpy(groupFolder, path);
+    CopyText(groupFolder, path);
 
     CopyContext context;
     InitCopyContext(&context, session);
@@ -77,7 +77,7 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
 // backslash (C:\game.exe works in C:\).
 static void TargetFolder(const char* target, char* out)
 {
-    strcpy(out, target);
+    CopyText(out, target);
     char* last = FindLastSeparator(out);
     if (!last) {
         out[0] = '\0';
@@ -92,7 +92,7 @@ static void TargetFolder(const char* target, char* out)
 int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
                     const char* iconPath, int iconIndex)
 {
-    if (!target || !linkPath || strlen(target) >= MAX_PATH) return 0;
+    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
     if (FAILED(CoInitialize(NULL))) return 0;
     IShellLinkA* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
@@ -126,8 +126,8 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
 static int InExistingFolder(const char* path)
 {
     char folder[MAX_PATH];
-    if (strlen(path) >= MAX_PATH) return 0;
-    strcpy(folder, path);
+    if (TextLength(path) >= MAX_PATH) return 0;
+    CopyText(folder, path);
     char* last = FindLastSeparator(folder);
     if (!last) return 0;
     last[1] = '\0';
@@ -195,7 +195,7 @@ static int TakeText(void* block, unsigned size, char* out, unsigned capacity)
 {
     if (!block) return 0;
     unsigned n = size < capacity ? size : capacity - 1;
-    memcpy(out, block, n);
+    CopyBytes(out, block, n);
     out[n] = '\0';
     FreeIfNotNull(block);
     return out[0] != '\0';
@@ -265,8 +265,8 @@ int FindOpenCommand(const char* extension, char* buffer)
     char className[MAX_PATH];
     char shellName[MAX_PATH + 8];
     if (!ReadDefaultText(HKEY_CLASSES_ROOT, extension, className, sizeof className)) return 0;
-    strcpy(shellName, className);
-    strcat(shellName, "\\shell");
+    CopyText(shellName, className);
+    AppendToText(shellName, "\\shell");
     HKEY shell = RegOpenKeyFull(HKEY_CLASSES_ROOT, shellName);
     if (!shell) return 0;
     HKEY verb = OpenVerbKey(shell);
@@ -277,12 +277,12 @@ int FindOpenCommand(const char* extension, char* buffer)
     void* block = RegReadKeyValue(verb, "command", NULL, &type, &size);
     RegCloseKey(verb);
     if (!block) return 0;
-    char* command = (char*)malloc(size + 1);
+    char* command = (char*)AllocateBlock(size + 1);
     if (command) {
-        memcpy(command, block, size);
+        CopyBytes(command, block, size);
         command[size] = '\0';
         TakeProgram(command, buffer);
-        free(command);
+        FreeBlock(command);
     }
     FreeIfNotNull(block);
     return buffer[0] != '\0';
@@ -292,9 +292,9 @@ int FindOpenCommand(const char* extension, char* buffer)
 
 static char* CopyText(const char* text)
 {
-    size_t n = strlen(text) + 1;
-    char* copy = (char*)malloc(n);
-    if (copy) memcpy(copy, text, n);
+    size_t n = TextLength(text) + 1;
+    char* copy = (char*)AllocateBlock(n);
+    if (copy) CopyBytes(copy, text, n);
     return copy;
 }
 
@@ -320,7 +320,7 @@ static int CompareIgnoringCase(const char* a, int lengthA, const char* b, int le
 int CompareMenuNames(const char* a, const char* b)
 {
     if (!a || !b) return 0;
-    int lengthA = (int)strlen(a), lengthB = (int)strlen(b);
+    int lengthA = (int)TextLength(a), lengthB = (int)TextLength(b);
     if (!IsWindows98()) return CompareIgnoringCase(a, lengthA, b, lengthB);
     // Windows 98 lists a name after every longer name that starts with it.
     int shorter = lengthA < lengthB ? lengthA : lengthB;
@@ -332,11 +332,11 @@ int CompareMenuNames(const char* a, const char* b)
 // significant first, 0xA0 (no-break space) for 1 and a space for 0.
 static char* PrefixedName(const char* name, unsigned group, int w)
 {
-    size_t n = strlen(name) + 1;
-    char* text = (char*)malloc(w + n);
+    size_t n = TextLength(name) + 1;
+    char* text = (char*)AllocateBlock(w + n);
     if (!text) return NULL;
     for (int i = 0; i < w; ++i) text[i] = (group >> (w - 1 - i)) & 1 ? (char)0xA0 : ' ';
-    memcpy(text + w, name, n);
+    CopyBytes(text + w, name, n);
     return text;
 }
 
@@ -368,7 +368,7 @@ void OrderMenuNames(char** names)
         if (i > 0 && CompareMenuNames(names[i - 1], names[i]) > 0) --group;
         char* prefixed = PrefixedName(names[i], g, w);
         if (!prefixed) continue;
-        free(names[i]);
+        FreeBlock(names[i]);
         names[i] = prefixed;
     }
 }

@@ -1,11 +1,12 @@
 #include "system_folders.h"
 
 #include <shlobj.h>
-#include <string.h>
 
 #include "paths.h"
 #include "registry.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include "uninstall_engine.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "path_facts.h"
 #include "paths.h"
@@ -12,6 +10,8 @@
 #include "restart.h"
 #include "system_folders.h"
 #include "undo_scope.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ char* CopyQuotedArgument(const char* text, int n)
     char* end;
     if (!QuotedArgument(text, n, &start, &end)) return nullptr;
     size_t length = (size_t)(end - start);
-    char* field = (char*)malloc(length + 1);
+    char* field = (char*)AllocateBlock(length + 1);
     if (!field) return nullptr;
-    memcpy(field, start, length);
+    CopyBytes(field, start, length);
     field[length] = 0;
     UnescapeText(field);
     return field;
@@ -37,7 +37,7 @@ char* CopyQuotedArgument(const char* text, int n)
 SharedCount* FindSharedCount(SharedCount* table, const char* path, unsigned hash)
 {
     for (; table; table = table->next)
-        if (table->hash == hash && _stricmp(table->path, path) == 0) return table;
+        if (table->hash == hash && CompareTextNoCase(table->path, path) == 0) return table;
     return nullptr;
 }
 
@@ -62,13 +62,13 @@ SharedCount* LookUpSharedCount(SharedCount** table, const char* path, HKEY* pass
     unsigned size = 0;
     unsigned char* value = ReadSharedValue(path, passKey, &size);
     unsigned count = 0;
-    if (value && size >= 4) memcpy(&count, value, 4);
+    if (value && size >= 4) CopyBytes(&count, value, 4);
     *uncountedValue = value && count <= 1;
     FreeIfNotNull(value);
     if (count <= 1) return nullptr;
-    entry = (SharedCount*)malloc(sizeof(SharedCount));
+    entry = (SharedCount*)AllocateBlock(sizeof(SharedCount));
     if (!entry) return nullptr;
-    strcpy(entry->path, path);
+    CopyText(entry->path, path);
     entry->count = count;
     entry->hash = hash;
     entry->next = *table;
@@ -140,9 +140,9 @@ char* ReadPendingDeletions()
     DWORD type = 0, size = 0;
     char* value = nullptr;
     if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
-        value = (char*)malloc((size_t)size + 2);
+        value = (char*)AllocateBlock((size_t)size + 2);
         if (value && RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
-            free(value);
+            FreeBlock(value);
             value = nullptr;
         }
     }
@@ -153,37 +153,37 @@ char* ReadPendingDeletions()
     // Pairs of strings: the path, then its new name, empty for a deletion. A long form can be
     // longer than the name the system keeps, so the list grows as it needs.
     size_t capacity = (size_t)size + MAX_PATH + 1, used = 0;
-    char* deletions = (char*)malloc(capacity);
+    char* deletions = (char*)AllocateBlock(capacity);
     const char* end = value + size;
     for (const char* p = value; deletions && p < end;) {
         const char* from = p;
-        p += strlen(p) + 1;
+        p += TextLength(p) + 1;
         const char* to = p < end ? p : "";
-        if (p < end) p += strlen(p) + 1;
+        if (p < end) p += TextLength(p) + 1;
         if (!*from || *to) continue;
-        if (strncmp(from, "\\??\\", 4) == 0) from += 4;
+        if (CompareTextStart(from, "\\??\\", 4) == 0) from += 4;
         char normal[MAX_PATH];
         if (!NormalisePath(from, normal)) continue;
-        size_t length = strlen(normal);
+        size_t length = TextLength(normal);
         if (used + length + 2 > capacity) {
             capacity = 2 * capacity + length + 2;
-            char* larger = (char*)realloc(deletions, capacity);
-            if (!larger) free(deletions);
+            char* larger = (char*)ResizeBlock(deletions, capacity);
+            if (!larger) FreeBlock(deletions);
             deletions = larger;
             if (!deletions) break;
         }
-        memcpy(deletions + used, normal, length + 1);
+        CopyBytes(deletions + used, normal, length + 1);
         used += length + 1;
     }
     if (deletions) deletions[used] = 0;
-    free(value);
+    FreeBlock(value);
     return deletions;
 }
 
 int IsPendingDeletion(const char* deletions, const char* path)
 {
-    for (const char* p = deletions; *p; p += strlen(p) + 1)
-        if (strcmp(p, path) == 0) return 1;
+    for (const char* p = deletions; *p; p += TextLength(p) + 1)
+        if (CompareText(p, path) == 0) return 1;
     return 0;
 }
 
@@ -192,25 +192,25 @@ int IsPendingDeletion(const char* deletions, const char* path)
 int EmptiedAtRestart(const char* folder, const char* deletions)
 {
     char pattern[MAX_PATH];
-    size_t length = strlen(folder);
+    size_t length = TextLength(folder);
     if (length + 4 >= MAX_PATH) return 0;
-    memcpy(pattern, folder, length);
-    strcpy(pattern + length, "\\*.*");
+    CopyBytes(pattern, folder, length);
+    CopyText(pattern + length, "\\*.*");
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     int emptied = 1;
     do {
-        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
+        if (CompareText(found.cFileName, ".") == 0 || CompareText(found.cFileName, "..") == 0) continue;
         char entry[MAX_PATH];
-        size_t nameLength = strlen(found.cFileName);
+        size_t nameLength = TextLength(found.cFileName);
         if (length + 1 + nameLength >= MAX_PATH) {
             emptied = 0;
             break;
         }
-        memcpy(entry, folder, length);
+        CopyBytes(entry, folder, length);
         entry[length] = '\\';
-        memcpy(entry + length + 1, found.cFileName, nameLength + 1);
+        CopyBytes(entry + length + 1, found.cFileName, nameLength + 1);
         LowerCaseText(entry);
         emptied = IsPendingDeletion(deletions, entry) &&
                   (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || EmptiedAtRestart(entry, deletions));
@@ -227,7 +227,7 @@ int FolderGoesAtRestart(const char* folder)
     char* deletions = ReadPendingDeletions();
     if (!deletions) return 0;
     int goes = EmptiedAtRestart(folder, deletions);
-    free(deletions);
+    FreeBlock(deletions);
     return goes;
 }
 
@@ -262,16 +262,16 @@ const char* OnDiskPath(const char* path, char* out)
     char folder[MAX_PATH];
     if (known) {
         if (knownLength != folderLength) return path;
-        memcpy(folder, known, folderLength);
+        CopyBytes(folder, known, folderLength);
         folder[folderLength] = 0;
     } else {
-        memcpy(folder, path, folderLength);
+        CopyBytes(folder, path, folderLength);
         folder[folderLength] = 0;
         unsigned capacity = sizeof folder;
-        if (!GetLongPath(folder, &capacity) || strlen(folder) != folderLength) return path;
+        if (!GetLongPath(folder, &capacity) || TextLength(folder) != folderLength) return path;
     }
-    memcpy(out, folder, folderLength);
-    strcpy(out + folderLength, last);
+    CopyBytes(out, folder, folderLength);
+    CopyText(out + folderLength, last);
     return SameButAsciiCase(out, path) ? out : path;
 }
 
@@ -321,9 +321,9 @@ int NormaliseField(const char* field, char* path, int parsed)
 {
     if (!parsed) return NormalisePath(field, path);
     path[0] = 0;
-    size_t length = strlen(field);
+    size_t length = TextLength(field);
     if (length >= MAX_PATH) return 0;
-    memcpy(path, field, length + 1);
+    CopyBytes(path, field, length + 1);
     LowerCaseText(path);
     return 1;
 }
@@ -401,7 +401,7 @@ HKEY FindRootKey(const char* keyText, const char** subKey)
     if (*p != '\\' || p == keyText) return nullptr;
     size_t length = (size_t)(p - keyText);
     for (const RootKey& root : ROOT_KEYS) {
-        if (_strnicmp(keyText, root.name, length) == 0) {
+        if (CompareTextStartNoCase(keyText, root.name, length) == 0) {
             *subKey = p + 1;
             return root.key;
         }
@@ -424,9 +424,9 @@ void RefuseRegistry(const char* text, char* keyText, int kind, UndoCallback call
     char* valueName = kind == RECORD_REG_DELETE_VALUE ? CopyQuotedArgument(text, 5) : nullptr;
     const char* parts[] = { keyText, valueName ? "\\" : "", valueName ? valueName : "" };
     for (const char* part : parts) {
-        size_t length = strlen(part);
+        size_t length = TextLength(part);
         if (used + length >= sizeof item) length = sizeof item - 1 - used;
-        memcpy(item + used, part, length);
+        CopyBytes(item + used, part, length);
         used += length;
     }
     item[used] = 0;
@@ -464,7 +464,7 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
         FreeIfNotNull(valueName);
         if (key) RegCloseKey(key);
     }
-    free(keyText);
+    FreeBlock(keyText);
 }
 
 void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
@@ -498,15 +498,15 @@ int IsEmptyFolder(const char* path)
     char pattern[MAX_PATH + 8];
     size_t length = (size_t)(FindTrailingSeparators(path) - path);
     if (length >= MAX_PATH) return 0;
-    memcpy(pattern, path, length);
-    strcpy(pattern + length, "\\*.*");
+    CopyBytes(pattern, path, length);
+    CopyText(pattern + length, "\\*.*");
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     // A drive root has no "." and "..": finding nothing at all means empty, failing otherwise does not.
     if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     int empty = 1;
     do {
-        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) {
+        if (CompareText(found.cFileName, ".") != 0 && CompareText(found.cFileName, "..") != 0) {
             empty = 0;
             break;
         }
@@ -519,7 +519,7 @@ void FreeSharedCounts(SharedCount* table)
 {
     while (table) {
         SharedCount* next = table->next;
-        free(table);
+        FreeBlock(table);
         table = next;
     }
 }

@@ -1,13 +1,13 @@
 #include "undo_scope.h"
 
-#include <stdlib.h>
-#include <string.h>
 
 #include "install_log.h"
 #include "paths.h"
 #include "registry.h"
 #include "system_folders.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ const char* const kSystemFiles[] = {
     "advapi32.dll", "shell32.dll", "ntdll.dll",
 };
 
-int SamePath(const char* a, const char* b) { return strcmp(a, b) == 0; }
+int SamePath(const char* a, const char* b) { return CompareText(a, b) == 0; }
 
 // Whether path lies below folder (not the folder itself). Both normalised; folder without a
 // trailing backslash unless it is a drive root.
 int IsBelow(const char* path, const char* folder)
 {
-    size_t length = strlen(folder);
-    if (!length || strncmp(path, folder, length) != 0) return 0;
+    size_t length = TextLength(folder);
+    if (!length || CompareTextStart(path, folder, length) != 0) return 0;
     if (folder[length - 1] == '\\') return path[length] != 0;
     return path[length] == '\\' && path[length + 1] != 0;
 }
@@ -45,7 +45,7 @@ int IsSystemFile(const SystemFolders* folders, const char* path)
     if (!known) return 0;
     char parent[MAX_PATH];
     size_t length = (size_t)(last - path);
-    memcpy(parent, path, length);
+    CopyBytes(parent, path, length);
     parent[length] = 0;
     if (IsDriveRoot(path) || (FindRootEnd(path) && FindRootEnd(path) == last + 1)) return 1;
     for (int i = 0; folders && i < folders->count; ++i)
@@ -118,7 +118,7 @@ int EntryNamesLog(const char* entryKey, const char* log)
     char* command = (char*)RegReadValue(key, "UninstallString", &type, &size);
     RegCloseKey(key);
     int names = 0;
-    if (command && size && memchr(command, 0, size)) {
+    if (command && size && FindByte(command, 0, size)) {
         const char* path = LogPathOfUninstallString(command);
         char normal[MAX_PATH];
         names = path && NormalisePath(path, normal) && SamePath(normal, log);
@@ -132,9 +132,9 @@ int EntryNamesLog(const char* entryKey, const char* log)
 void MakeUndoScope(const char* normalisedLog, UndoScope* scope)
 {
     scope->log[0] = scope->destination[0] = 0;
-    if (!normalisedLog || strlen(normalisedLog) >= MAX_PATH) return;
-    strcpy(scope->log, normalisedLog);
-    strcpy(scope->destination, normalisedLog);
+    if (!normalisedLog || TextLength(normalisedLog) >= MAX_PATH) return;
+    CopyText(scope->log, normalisedLog);
+    CopyText(scope->destination, normalisedLog);
     // Up two levels: the log's folder, then the folder that holds it (a drive root keeps its
     // backslash).
     for (int up = 0; up < 2; ++up) {
@@ -168,7 +168,7 @@ int KeyIsOurs(const UndoScope* scope, HKEY root, const char* subKey)
 {
     if (root != HKEY_LOCAL_MACHINE || !subKey) return 0;
     size_t prefix = sizeof kListKey - 1;
-    if (_strnicmp(subKey, kListKey, prefix) != 0) return 0;
+    if (CompareTextStartNoCase(subKey, kListKey, prefix) != 0) return 0;
     const char* name = subKey + prefix;
     const char* nameEnd = name;
     while (*nameEnd && *nameEnd != '\\') nameEnd = NextChar(nameEnd);
@@ -177,7 +177,7 @@ int KeyIsOurs(const UndoScope* scope, HKEY root, const char* subKey)
     size_t entryLength = (size_t)(nameEnd - subKey);
     if (entryLength >= MAX_PATH) return 0;
     char entryKey[MAX_PATH];
-    memcpy(entryKey, subKey, entryLength);
+    CopyBytes(entryKey, subKey, entryLength);
     entryKey[entryLength] = 0;
     // An entry that is not there (yet, or any more) holds nothing to lose.
     return EntryNamesLog(entryKey, scope->log) != 0;
@@ -192,19 +192,19 @@ int GoesLast(const UndoScope* scope, const char* text)
     char* end;
     if (!QuotedArgument(text, 4, &start, &end) || end - start >= LOG_ESCAPED_CAPACITY) return 0;
     char item[LOG_ESCAPED_CAPACITY];
-    memcpy(item, start, (size_t)(end - start));
+    CopyBytes(item, start, (size_t)(end - start));
     item[end - start] = 0;
     UnescapeText(item);
     LowerCaseText(item);
     if (kind == RECORD_REG_DELETE_KEY) {
         static const char kEntries[] = "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall\\";
-        return strncmp(item, kEntries, sizeof kEntries - 1) == 0;
+        return CompareTextStart(item, kEntries, sizeof kEntries - 1) == 0;
     }
     if (SamePath(item, scope->log) || IsOfLogChain(scope, item)) return 1;
     // The launcher and its strings beside the log.
     const char* last = FindLastSeparator(item);
     const char* logLast = FindLastSeparator(scope->log);
-    if (!last || !logLast || last - item != logLast - scope->log || strncmp(item, scope->log, (size_t)(last - item)) != 0)
+    if (!last || !logLast || last - item != logLast - scope->log || CompareTextStart(item, scope->log, (size_t)(last - item)) != 0)
         return 0;
     return SamePath(last + 1, "uninstall.exe") || SamePath(last + 1, "strings.dat");
 }
@@ -235,7 +235,7 @@ const char* LogPathOfUninstallString(const char* command)
 {
     if (!command || command[0] != '"') return nullptr;
     // A double quote is never the trail byte of a double-byte character.
-    const char* end = strchr(command + 1, '"');
+    const char* end = FindChar(command + 1, '"');
     if (!end) return nullptr;
     const char* log = end + 1;
     while (*log == ' ' || *log == '\t') ++log;

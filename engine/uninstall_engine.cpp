@@ -3,12 +3,12 @@
 #include "uninstall_engine.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "path_facts.h"
 #include "paths.h"
 #include "undo_scope.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ LogFile* OpenLog(const char* path)
     HANDLE handle = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     int type = ReadLogType(handle);
-    LogFile* log = type != LOG_TYPE_NONE ? (LogFile*)calloc(1, sizeof(LogFile)) : nullptr;
+    LogFile* log = type != LOG_TYPE_NONE ? (LogFile*)AllocateZeroedBlock(1, sizeof(LogFile)) : nullptr;
     if (!log) {
         CloseHandle(handle);
         return nullptr;
@@ -71,7 +71,7 @@ void ReleaseLog(LogFile* log)
 {
     CloseLogFile(log);
     FreeRecordList(log->records);
-    free(log);
+    FreeBlock(log);
 }
 
 // Reads the records a piece at a time; the list ends up newest first. A line that cannot be
@@ -93,13 +93,13 @@ void ReadDependencyRecords(LogFile* log)
     for (const char* line = body; line; line = NextLine(line)) {
         if (IsBlankLine(line)) continue;
         size_t length = (size_t)(LineEnd(line) - line);
-        char* copy = (char*)malloc(length + 1);
+        char* copy = (char*)AllocateBlock(length + 1);
         if (!copy) break;
-        memcpy(copy, line, length);
+        CopyBytes(copy, line, length);
         copy[length] = 0;
         LowerCaseText(copy);
         int candidate = RecordKind(copy) == RECORD_DEPENDENCY;
-        free(copy);
+        FreeBlock(copy);
         if (!candidate) continue;
         int status = LOG_OK;
         LogRecord* record = ParseLogLine(line, &status);
@@ -111,14 +111,14 @@ void ReadDependencyRecords(LogFile* log)
             FreeRecordList(record);
         }
     }
-    free(body);
+    FreeBlock(body);
     log->read = 1;
 }
 
 int InPathSet(const PathEntry* set, const char* path)
 {
     for (; set; set = set->next)
-        if (strcmp(set->path, path) == 0) return 1;
+        if (CompareText(set->path, path) == 0) return 1;
     return 0;
 }
 
@@ -126,7 +126,7 @@ void FreePathSet(PathEntry* set)
 {
     while (set) {
         PathEntry* next = set->next;
-        free(set);
+        FreeBlock(set);
         set = next;
     }
 }
@@ -138,13 +138,13 @@ int DependencyPath(const char* text, char* out)
     char* end;
     if (!QuotedArgument(text, 4, &start, &end)) return 0;
     size_t length = (size_t)(end - start);
-    char* field = (char*)malloc(length + 1);
+    char* field = (char*)AllocateBlock(length + 1);
     if (!field) return 0;
-    memcpy(field, start, length);
+    CopyBytes(field, start, length);
     field[length] = 0;
     UnescapeText(field);
     int fits = NormalisePath(field, out);
-    free(field);
+    FreeBlock(field);
     return fits;
 }
 
@@ -158,12 +158,12 @@ void CollectLogs(const char* path, PathEntry** set)
     if (InPathSet(*set, normal)) return;
     LogFile* log = OpenLog(normal);
     if (!log) return;
-    PathEntry* entry = (PathEntry*)malloc(sizeof(PathEntry));
+    PathEntry* entry = (PathEntry*)AllocateBlock(sizeof(PathEntry));
     if (!entry) {
         ReleaseLog(log);
         return;
     }
-    strcpy(entry->path, normal);
+    CopyText(entry->path, normal);
     entry->next = *set;
     *set = entry;
 
@@ -181,13 +181,13 @@ char* MakeLogPathList(const PathEntry* set)
 {
     if (!set) return nullptr;
     size_t total = 1;
-    for (const PathEntry* e = set; e; e = e->next) total += strlen(e->path) + 1;
-    char* list = (char*)malloc(total);
+    for (const PathEntry* e = set; e; e = e->next) total += TextLength(e->path) + 1;
+    char* list = (char*)AllocateBlock(total);
     if (!list) return nullptr;
     char* out = list;
     for (const PathEntry* e = set; e; e = e->next) {
-        size_t length = strlen(e->path) + 1;
-        memcpy(out, e->path, length);
+        size_t length = TextLength(e->path) + 1;
+        CopyBytes(out, e->path, length);
         out += length;
     }
     *out = 0;
@@ -242,7 +242,7 @@ void UndoNext(LogFile* log, Pass* pass)
     LogRecord* record = log->records;
     log->records = record->next;
     record->next = nullptr;
-    HeldRecord* held = GoesLast(&log->scope, record->text) ? (HeldRecord*)malloc(sizeof(HeldRecord)) : nullptr;
+    HeldRecord* held = GoesLast(&log->scope, record->text) ? (HeldRecord*)AllocateBlock(sizeof(HeldRecord)) : nullptr;
     if (held) {
         held->next = nullptr;
         held->record = record;
@@ -266,7 +266,7 @@ void UndoHeldRecords(Pass* pass)
         UndoParsedRecord(held->record->text, pass->callback, pass->context, pass->undo, &pass->counts,
                          &pass->sharedDlls, &held->scope);
         FreeRecordList(held->record);
-        free(held);
+        FreeBlock(held);
     }
 }
 
@@ -276,8 +276,8 @@ LogFile* ReadLogList(const char* paths)
 {
     LogFile* logs = nullptr;
     LogFile** tail = &logs;
-    for (const char* path = paths; *path; path += strlen(path) + 1) {
-        if (strlen(path) >= MAX_PATH) continue;
+    for (const char* path = paths; *path; path += TextLength(path) + 1) {
+        if (TextLength(path) >= MAX_PATH) continue;
         LogFile* log = OpenLog(path);
         if (!log) continue;
         MakeUndoScope(path, &log->scope);
@@ -349,9 +349,9 @@ int NormalisePath(const char* path, char* out)
 {
     out[0] = 0;
     if (!path) return 0;
-    size_t length = strlen(path);
+    size_t length = TextLength(path);
     if (length >= MAX_PATH) return 0;
-    memcpy(out, path, length + 1);
+    CopyBytes(out, path, length + 1);
     unsigned capacity = MAX_PATH;
     GetLongPathForComparison(out, &capacity);
     LowerCaseText(out);
@@ -371,7 +371,7 @@ void CollectAndDetect(const char* path, char** logListOut, UndoCallback callback
     // The starting log is the list's last path; with the list's closing empty string it is a
     // list of its own, so the detection pass covers the starting log alone.
     const char* start = list;
-    for (const char* p = list; *p; p += strlen(p) + 1) start = p;
+    for (const char* p = list; *p; p += TextLength(p) + 1) start = p;
     ReplayLogs(start, callback, context, 0);
 }
 

@@ -3,9 +3,9 @@
 #ifdef GETINFO_TEST_BUILD
 
 #include <windows.h>
-#include <stdlib.h>
 #include "getinfo.h"
 #include "info_text.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int TestProcessorSpeed()
 {
     char value[GETINFO_TEXT_SIZE];
     const char* answer = Answer("GI_TEST_CPU_MHZ", value);
-    return answer ? (int)strtol(answer, nullptr, 10) : 2147483647;
+    return answer ? (int)ReadDecimal(answer) : 2147483647;
 }
 
 void TestMemoryText(char* text) { WriteAnswer("GI_TEST_MEMORY", text); }

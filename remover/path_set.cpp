@@ -1,8 +1,8 @@
 #include "path_set.h"
 
-#include <stdlib.h>
-#include <string.h>
 #include <windows.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 int PathSetHash(const char* text)
 {
@@ -27,14 +27,14 @@ int PathSetContains(const PathSet* set, const char* text)
 void PathSetAdd(PathSet** set, const char* text)
 {
     if (!set || !text || PathSetContains(*set, text)) return;
-    PathSet* node = (PathSet*)malloc(sizeof(PathSet));
+    PathSet* node = (PathSet*)AllocateBlock(sizeof(PathSet));
     if (!node) return;
-    node->text = (char*)malloc(strlen(text) + 1);
+    node->text = (char*)AllocateBlock(TextLength(text) + 1);
     if (!node->text) {
-        free(node);
+        FreeBlock(node);
         return;
     }
-    strcpy(node->text, text);
+    CopyText(node->text, text);
     node->hash = PathSetHash(text);
     node->next = *set;
     *set = node;

@@ -1,6 +1,6 @@
 #include "remover_dialogs.h"
 
-#include "added_strings.h"
+#include "remover_added_strings.h"
 
 #include "remover_ids.h"
 #include "remover_state.h"

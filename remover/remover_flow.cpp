@@ -1,7 +1,5 @@
 #include "remover_flow.h"
 
-#include <string.h>
-
 #include "log_damage.h"
 #include "paths.h"
 #include "remover_args.h"

@@ -1,6 +1,6 @@
 #include "text_format.h"
-
-#include <string.h>
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void Put(Output* o, const char* text, size_t length)
 {
     size_t room = o->size - 1 - o->used;
     if (length > room) length = room;
-    memcpy(o->out + o->used, text, length);
+    CopyBytes(o->out + o->used, text, length);
     o->used += length;
 }
 
@@ -68,7 +68,7 @@ const char* ParseStringConversion(const char* p, StringConversion* c)
 
 void PutConverted(Output* o, const StringConversion& c, const char* name)
 {
-    size_t length = strlen(name);
+    size_t length = TextLength(name);
     if (c.precision && c.precision < length) length = c.precision;
     size_t padding = c.width > length ? c.width - length : 0;
     if (!c.leftAlign) PutSpaces(o, padding);

@@ -13,7 +13,7 @@ bash "$here/scripts/build.sh"
 extra=()
 [ "$workers" -gt 1 ] && extra=(-fork="$workers")
 status=0
-for target in string_table install_log; do
+for target in string_table install_log medium_texts; do
   bash "$here/tests/fuzz/run_fuzz.sh" "$build/fuzz" "$build/native/strtable" "$target" "$seconds" \
     "$build/fuzz/corpus-$target" "${extra[@]}" || status=1
 done

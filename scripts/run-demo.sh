@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo medium's job, README command 1 after the build: the medium of the demo game
-# Starfall Harbor is made and checked, then put in CD-ROM drive D: (read-only, as a real CD)
-# of a private Wine prefix inside the build tree, and the game is installed from it:
+# Starfall Harbor is made and checked, then tried with `medium try` as a packager tries
+# theirs: put in CD-ROM drive D: (read-only, as a real CD) of a private Wine prefix inside
+# the build tree, and installed from it:
 # - with a display, setup.exe starts for the person at the keyboard, and what it installed
 #   is shown when it has ended;
 # - without one (or when asked), the demo driver walks through every page under Xvfb,
@@ -20,208 +21,36 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: run-demo.sh BUILD_DIR [--auto | --tour]}
 build=$(cd "$build" && pwd)
 mode=${2:-}
-case $mode in ""|--auto|--tour|--inside-x) ;; *) echo "usage: run-demo.sh BUILD_DIR [--auto | --tour]" >&2; exit 2 ;; esac
+case $mode in ""|--auto|--tour) ;; *) echo "usage: run-demo.sh BUILD_DIR [--auto | --tour]" >&2; exit 2 ;; esac
 [ "${GI_DEMO_AUTO:-}" = 1 ] && [ -z "$mode" ] && mode=--auto
 
 demo=$build/demo
 medium=$demo/medium
-shots=${GI_DEMO_SHOTS:-$demo/screenshots}
-driver=$demo/demodriver.exe
-export GI_WINE_ROOT=$build/wine
-# The demo's system is English (United States): setup offers the registration there. Wine
-# takes its locale from LC_ALL; C.UTF-8 gives US English and UTF-8 file names on every
-# Debian system.
-export LC_ALL=C.UTF-8
-
-# Wine's complaint about the read-only CD's missing volume label is no news here.
-wine() {
-  command wine "$@" 2> >(grep -v '^wine: Read access denied for device' >&2)
-}
-
-step_count=${GI_DEMO_STEP:-0}
-step() {
-  step_count=$((step_count + 1))
-  echo
-  echo "== $step_count. $*"
-}
+tool=$build/native/medium
 fail() {
   echo
-  if [ -n "${WINEPREFIX:-}" ]; then
-    echo "DEMO FAILED: $* (the Wine prefix $WINEPREFIX stays for a look)"
-  else
-    echo "DEMO FAILED: $*"
-  fi
+  echo "DEMO FAILED: $*"
   exit 1
 }
 
-# --- Inside the X server of the automatic walk (run-demo.sh BUILD --inside-x KIND) -------------
-if [ "$mode" = --inside-x ]; then
-  kind=$3
-  wineserver -p >/dev/null 2>&1   # one Wine session for the whole walk
-  win() { winepath -w "$1" 2>/dev/null; }
-  if [ "$kind" = tour ]; then
-    step "The tour: every page of setup and every dialog of the remover"
-    wine "$driver" tour "$(win "$demo/tour/screenshots")" || fail "the tour stopped (see above)"
-    wineserver -k >/dev/null 2>&1
-    exit 0
-  fi
-  state=$WINEPREFIX.state
-  step "Installing Starfall Harbor from D:\\setup.exe, page by page, as a player would"
-  wine "$driver" install "$(win "$shots")" "$(win "$state")" || fail "the installation stopped (see above)"
-  step "What was installed"
-  report=$(wine "$driver" report) || { echo "$report"; fail "the installation is not complete"; }
-  echo "$report"
-  log=$(printf '%s\n' "$report" | sed -n 's/^  install log: //p' | tr -d '\r')
-  log_unix=$(winepath -u "$log" 2>/dev/null)
-  [ -f "$log_unix" ] || fail "no install log at $log"
-  echo "  the install log, dumped with installlog (log type; kind, hash, time and text of each record):"
-  # (the log holds the names in the system's code page, 1252 here; the terminal reads UTF-8)
-  "$build/native/installlog" dump "$log_unix" | iconv -c -f WINDOWS-1252 -t UTF-8 | sed 's/^/    /' ||
-    fail "installlog cannot read $log"
-  step "Playing: the game started from its Start menu entry"
-  wine "$driver" play "$(win "$shots")" || fail "the game did not run as it should (see above)"
-  step "Removing Starfall Harbor through its Start menu entry, answering the remover"
-  wine "$driver" remove "$(win "$shots")" "$(win "$state")" || fail "the removal left something or stopped (see above)"
-  wineserver -k >/dev/null 2>&1
-  exit 0
-fi
-
-# --- The medium ---------------------------------------------------------------------------------
-[ -x "$build/native/medium" ] && [ -f "$driver" ] || fail "the build is not complete: run scripts/build.sh first"
+[ -x "$tool" ] && [ -f "$demo/demodriver.exe" ] || fail "the build is not complete: run scripts/build.sh first"
+echo
 if [ "${GI_DEMO_MEDIUM_READY:-}" = 1 ]; then
-  step "Checking the demo medium $medium as the build made it"
+  echo "== 1. Checking the demo medium $medium as the build made it"
 else
-  step "Making the demo medium $medium from $demo/game"
-  "$build/native/medium" build "$medium" --from "$demo/game" --programs "$demo/programs" --iso "$demo/starfall.iso" ||
+  echo "== 1. Making the demo medium $medium from $demo/game"
+  "$tool" build "$medium" --from "$demo/game" --programs "$demo/programs" --iso "$demo/starfall.iso" ||
     fail "the medium tool refused the demo game"
 fi
-"$build/native/medium" check "$medium" || fail "the finished medium does not pass the check"
+"$tool" check "$medium" || fail "the finished medium does not pass the check"
 echo "  what it holds (bytes, path):"
 (cd "$medium" && find . -mindepth 1 \( -type d -printf '       folder  %P/\n' \) -o -printf '  %11s  %P\n' | sort -k2)
 [ -f "$demo/starfall.iso" ] && echo "  its CD image: $demo/starfall.iso ($(stat -c %s "$demo/starfall.iso") bytes)"
 
-# --- The Wine prefix and its drives -------------------------------------------------------------
-. "$here/cmake/wine-prefix.sh"
-run=${GI_DEMO_RUN:-demo}
-[ "$mode" = --tour ] && run=demo-tour
-step "Preparing a private Windows NT 4.0 system under Wine (prefix $GI_WINE_ROOT/run/$run)"
-gi_prefix nt40 "$run" || fail "the Wine prefix could not be made"
-prefix=$WINEPREFIX
-mounts=()
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  local m
-  for m in "${mounts[@]}"; do
-    case $m in
-      cdrom:*) bash "$here/scripts/medium-cdrom.sh" eject "${m#cdrom:}" >/dev/null 2>&1 || true ;;
-      *) for _ in 1 2 3 4 5; do mountpoint -q "$m" || break; umount "$m" 2>/dev/null || sleep 1; done
-         mountpoint -q "$m" || rmdir "$m" 2>/dev/null || true ;;
-    esac
-  done
-}
-trap cleanup EXIT
-
-# insert_cd FOLDER LETTER: the folder as a CD-ROM drive, read-only (a bind mount needs root;
-# without it the drive is only marked CD-ROM).
-insert_cd() {
-  if [ "$(id -u)" = 0 ]; then
-    bash "$here/scripts/medium-cdrom.sh" insert "$1" "$2" || fail "the medium could not be put in drive $2:"
-    mounts+=("cdrom:$2")
-    echo "  drive ${2^^}: CD-ROM, read-only: $1"
-  else
-    ln -sfn "$1" "$prefix/dosdevices/$2:"
-    wine reg add 'HKLM\Software\Wine\Drives' /v "$2:" /d cdrom /f >/dev/null 2>&1
-    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
-    echo "  drive ${2^^}: CD-ROM: $1 (not read-only: mounting needs root)"
-  fi
-}
-
-# small_drive LETTER SIZE: a drive of exactly that size (tmpfs; needs root).
-small_drive() {
-  local point=$prefix.tmpfs-$1
-  mkdir -p "$point"
-  mountpoint -q "$point" || mount -t tmpfs -o "size=$2" tmpfs "$point" || fail "no tmpfs for drive $1:"
-  mounts+=("$point")
-  ln -sfn "$point" "$prefix/dosdevices/$1:"
-  echo "  drive ${1^^}: $2 bytes of room"
-}
-
+export GI_DEMO_STEP=1
 if [ "$mode" = --tour ]; then
-  [ "$(id -u)" = 0 ] || fail "the tour mounts small drives and read-only CDs: run it as root"
-  tour=$demo/tour
-  step "Setting the tour's stage in $tour"
-  rm -rf "$tour"
-  mkdir -p "$tour/screenshots"
-  # D: the medium with the test builds of the two libraries, which answer from setup's
-  # environment; E: the same with 400 small files more, so that copy and removal last long
-  # enough to be photographed part-way.
-  cp -a "$medium" "$tour/medium-d"
-  cp "$build/getinfo/test/GETINFO.dll" "$build/dxver/test/dxver.dll" "$tour/medium-d/"
-  cp -a "$tour/medium-d" "$tour/medium-e"
-  mkdir -p "$tour/medium-e/data/tour"
-  for i in $(seq -w 1 400); do head -c 2000 /dev/zero > "$tour/medium-e/data/tour/file-$i.dat"; done
-  insert_cd "$tour/medium-d" d
-  insert_cd "$tour/medium-e" e
-  small_drive s 2m
-  small_drive t 8m
-  small_drive u 4m
-  mkdir -p "$prefix.tmpfs-u/Temp"
-  # A medium whose string table lacks szEreg, in C:\tour\broken.
-  broken=$prefix/drive_c/tour/broken
-  mkdir -p "$broken"
-  cp -a "$tour/medium-d/." "$broken/"
-  "$build/native/strtable" unpack "$broken/strings.dat" "$tour/broken.txt" >/dev/null &&
-    awk '/^##szEreg\r?$/ {skip = 1; next} /^(##|\/\/)/ {skip = 0} !skip' "$tour/broken.txt" > "$tour/broken-cut.txt" &&
-    "$build/native/strtable" pack "$tour/broken-cut.txt" "$broken/strings.dat" >/dev/null ||
-    fail "the broken table could not be made"
-  echo "  C:\\tour\\broken: the medium with a string table that lacks szEreg"
-  GI_DEMO_STEP=$step_count xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" --inside-x tour || exit 1
-  rm -f "$here"/docs/screenshots/*.png
-  mkdir -p "$here/docs/screenshots"
-  cp "$tour"/screenshots/*.png "$here/docs/screenshots/"
-  echo
-  echo "DEMO OK: the tour photographed every page and dialog: $(ls "$tour/screenshots" | wc -l) pictures," \
-       "copied to docs/screenshots"
-  exit 0
+  exec bash "$here/scripts/try-medium.sh" "$build" "$medium" --tour
 fi
-
-insert_cd "$medium" d
-
-# --- With a display: setup for the person at the keyboard ---------------------------------------
-if [ "$mode" != --auto ] && [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
-  # A desktop's window manager looks after the windows here.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
-  step "Starting D:\\setup.exe on your display ($DISPLAY); this waits until setup has ended"
-  echo "  (for the automatic walk with screenshots instead: GI_DEMO_AUTO=1, or run-demo.sh BUILD --auto)"
-  wine 'D:\setup.exe' || fail "setup.exe could not be started"
-  step "What setup installed"
-  if report=$(wine "$driver" report); then
-    echo "$report"
-    play=$(printf '%s\n' "$report" | sed -n 's/^  play entry: //p' | tr -d '\r')
-    remove=$(printf '%s\n' "$report" | sed -n 's/^  uninstall entry: //p' | tr -d '\r')
-    echo
-    echo "  The game stays installed in the prefix $prefix. To play it, and to remove it:"
-    echo "    WINEPREFIX='$prefix' HOME='$HOME' wine start '$play'"
-    echo "    WINEPREFIX='$prefix' HOME='$HOME' wine start '$remove'"
-    echo
-    echo "DEMO OK: setup ran on your display and installed Starfall Harbor"
-  else
-    echo "  nothing: setup was quit before it installed the game"
-    echo
-    echo "DEMO OK: setup ran on your display (it installed nothing: it was quit or cancelled)"
-  fi
-  exit 0
-fi
-
-# --- Without a display: the automatic walk under Xvfb -----------------------------------------
-rm -rf "$shots"
-mkdir -p "$shots"
-echo "  no display to show setup on (or --auto): the demo driver walks through every page under Xvfb"
-GI_DEMO_STEP=$step_count xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" --inside-x job || exit 1
-wineserver -k >/dev/null 2>&1 || true
-rm -rf "$prefix" "$prefix.state"
-echo
-echo "DEMO OK: Starfall Harbor was installed from the CD-ROM drive, played and removed again;" \
-     "$(ls "$shots" | wc -l) screenshots in $shots"
-exit 0
+# The demo game is played too, and its prefix goes once the walk has shown everything.
+export GI_TRY_RUN=${GI_DEMO_RUN:-demo} GI_TRY_SHOTS=${GI_DEMO_SHOTS:-$demo/screenshots} GI_TRY_PLAY=1 GI_TRY_KEEP=0
+exec "$tool" try "$medium" ${mode:+"$mode"}

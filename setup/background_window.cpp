@@ -2,11 +2,13 @@
 
 #include <limits.h>
 #include <new>
-#include <stdio.h>
-#include <string.h>
 
+#include "close_request.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 int g_paletteMode;
 HDC g_hdcMain;
@@ -78,6 +80,16 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
         // Another program may have taken the palette: the next paint realizes it again.
         if (g_paletteMode) InvalidateRect(window, nullptr, FALSE);
         break;
+    case WM_CLOSE:
+        // End Task and the close command: the default would destroy this window and with it
+        // the pages it owns, the copy page among them, and leave a half-made installation.
+        // The page on top takes it as its own Cancel instead.
+        ForwardCloseToPage(window);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // A session that ended now would cut the copy short and leave nothing that lists it.
+        if (g_copyRunning) return FALSE;
+        break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -105,7 +117,7 @@ int CALLBACK FirstFamily(const LOGFONTA* reported, const TEXTMETRICA*, DWORD, LP
 HWND CreateMainWindow(HINSTANCE instance)
 {
     static char className[MAX_PATH];
-    snprintf(className, sizeof className, "%s Setup Program", szAppName ? szAppName : "");
+    FormatText(className, sizeof className, "%s Setup Program", szAppName ? szAppName : "");
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = BackgroundWindowProc;
@@ -129,16 +141,17 @@ HWND CreateMainWindow(HINSTANCE instance)
 COLORREF ParseColor(const char* text)
 {
     if (!text) return RGB(0, 0, 0);
-    const char* green = strchr(text, ',');
-    const char* blue = green ? strchr(green + 1, ',') : nullptr;
+    const char* green = FindChar(text, ',');
+    const char* blue = green ? FindChar(green + 1, ',') : nullptr;
     if (!blue) return RGB(0, 0, 0);
     return RGB(TextToInt(text) & 0xFF, TextToInt(green + 1) & 0xFF, TextToInt(blue + 1) & 0xFF);
 }
 
 BackgroundPicture* LoadPicture(HDC dc, const char* fileName, HPALETTE sharedPalette)
 {
-    BackgroundPicture* picture = new (std::nothrow) BackgroundPicture(fileName);
-    if (!picture) return nullptr;
+    void* block = AllocateBlock(sizeof(BackgroundPicture));
+    if (!block) return nullptr;
+    BackgroundPicture* picture = new (block) BackgroundPicture(fileName);
     if (g_paletteMode) {
         picture->palette = sharedPalette ? sharedPalette : fileName ? CreatePaletteFromBitmap(fileName) : nullptr;
         RealizeMainPalette(dc, picture->palette);

@@ -1,8 +1,9 @@
 #include "bitmap_image.h"
 
 #include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include "runtime/file_stream.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -40,22 +41,22 @@ bool MeasurePixelArea(const BITMAPINFOHEADER& header, PixelArea* area)
 
 // Bytes left from the current position to the end of the file; the largest value when the
 // file cannot tell (the read itself then decides).
-unsigned long BytesLeft(FILE* file)
+unsigned long BytesLeft(FileStream* file)
 {
-    long position = ftell(file);
-    if (position < 0 || fseek(file, 0, SEEK_END) != 0) return (unsigned long)-1;
-    long end = ftell(file);
-    if (fseek(file, position, SEEK_SET) != 0 || end < position) return (unsigned long)-1;
+    long position = StreamPosition(file);
+    if (position < 0 || SeekFileStream(file, 0, STREAM_FROM_END) != 0) return (unsigned long)-1;
+    long end = StreamPosition(file);
+    if (SeekFileStream(file, position, STREAM_FROM_START) != 0 || end < position) return (unsigned long)-1;
     return (unsigned long)(end - position);
 }
 
 // Reads the two headers as they are laid out on disk: 14 bytes, then 40 whatever the header
 // size field says.
-bool ReadHeaders(FILE* file, unsigned char fileHeader[kFileHeaderSize], BITMAPINFOHEADER* info, bool* fileHeaderRead)
+bool ReadHeaders(FileStream* file, unsigned char fileHeader[kFileHeaderSize], BITMAPINFOHEADER* info, bool* fileHeaderRead)
 {
-    *fileHeaderRead = fread(fileHeader, 1, kFileHeaderSize, file) == (size_t)kFileHeaderSize;
+    *fileHeaderRead = ReadFileStream(file, fileHeader, kFileHeaderSize) == (size_t)kFileHeaderSize;
     if (!*fileHeaderRead) return false;
-    return fread(info, 1, kInfoHeaderSize, file) == (size_t)kInfoHeaderSize;
+    return ReadFileStream(file, info, kInfoHeaderSize) == (size_t)kInfoHeaderSize;
 }
 
 }  // namespace
@@ -84,13 +85,13 @@ void CBitmapImage::Release()
 int CBitmapImage::LoadBitmap(HDC dc)
 {
     // What a failure part-way holds is released on the way out; width and height stay.
-    FILE* file = nullptr;
+    FileStream* file = nullptr;
     BitmapInfo256* info = nullptr;
     unsigned char* bits = nullptr;
     const char* failure = nullptr;
     do {
         Release();
-        file = fopen(m_fileName, "rb");
+        file = OpenFileStream(m_fileName, STREAM_READ);
         if (!file) { failure = "LoadBitmap: could not open file %s.\n"; break; }
         unsigned char fileHeader[kFileHeaderSize];
         BITMAPINFOHEADER header;
@@ -108,14 +109,14 @@ int CBitmapImage::LoadBitmap(HDC dc)
             break;
         }
         m_width = header.biWidth;
-        m_height = header.biHeight == INT_MIN ? INT_MAX : abs((int)header.biHeight);
+        m_height = header.biHeight == INT_MIN ? INT_MAX : (header.biHeight < 0 ? -(int)header.biHeight : (int)header.biHeight);
         PixelArea area = {};
         bool areaValid = MeasurePixelArea(header, &area);
         if (areaValid) header.biSizeImage = area.readBytes;
 
-        info = (BitmapInfo256*)calloc(1, sizeof *info);
+        info = (BitmapInfo256*)AllocateZeroedBlock(1, sizeof *info);
         if (!info) { failure = "LoadBitmap: could not malloc BITMAPINFO for %s.\n"; break; }
-        if (fread(info->colours, 1, kColourTableSize, file) != (size_t)kColourTableSize) {
+        if (ReadFileStream(file, info->colours, kColourTableSize) != (size_t)kColourTableSize) {
             failure = "LoadBitmap: could not read the 256-color palette from %s.\n";
             break;
         }
@@ -128,13 +129,13 @@ int CBitmapImage::LoadBitmap(HDC dc)
         if (!areaValid) { failure = "LoadBitmap: could not new bits for %s.\n"; break; }
         // A stated size the file cannot hold fails as the read would, without the allocation.
         if (area.readBytes > BytesLeft(file)) { failure = "LoadBitmap: could not read bits from %s.\n"; break; }
-        bits = (unsigned char*)calloc(area.bufferBytes, 1);
+        bits = (unsigned char*)AllocateZeroedBlock(area.bufferBytes, 1);
         if (!bits) { failure = "LoadBitmap: could not new bits for %s.\n"; break; }
-        if (fread(bits, 1, area.readBytes, file) != area.readBytes) {
+        if (ReadFileStream(file, bits, area.readBytes) != area.readBytes) {
             failure = "LoadBitmap: could not read bits from %s.\n";
             break;
         }
-        fclose(file);
+        CloseFileStream(file);
         file = nullptr;
 
         m_bitmap = CreateDIBitmap(dc, &info->header, CBM_INIT, bits, (BITMAPINFO*)info, DIB_RGB_COLORS);
@@ -149,9 +150,9 @@ int CBitmapImage::LoadBitmap(HDC dc)
         }
     } while (false);
 
-    if (file) fclose(file);
-    free(bits);
-    free(info);
+    if (file) CloseFileStream(file);
+    FreeBlock(bits);
+    FreeBlock(info);
     if (!failure) return 1;
     if (m_memoryDC && !m_previous) {
         DeleteDC(m_memoryDC);
@@ -169,7 +170,7 @@ int CBitmapImage::Draw(HDC dc, int x, int y)
 
 HPALETTE CreatePaletteFromBitmap(const char* fileName)
 {
-    FILE* file = fopen(fileName, "rb");
+    FileStream* file = OpenFileStream(fileName, STREAM_READ);
     if (!file) return nullptr;
     unsigned char fileHeader[kFileHeaderSize];
     BITMAPINFOHEADER header;
@@ -178,9 +179,9 @@ HPALETTE CreatePaletteFromBitmap(const char* fileName)
     PixelArea area;
     // The pixels are not used, but a file that ends before them gives no palette.
     bool complete = ReadHeaders(file, fileHeader, &header, &fileHeaderRead) &&
-                    fread(colours, 1, kColourTableSize, file) == (size_t)kColourTableSize &&
+                    ReadFileStream(file, colours, kColourTableSize) == (size_t)kColourTableSize &&
                     MeasurePixelArea(header, &area) && area.readBytes <= BytesLeft(file);
-    fclose(file);
+    CloseFileStream(file);
     if (!complete) return nullptr;
 
     struct {
@@ -206,11 +207,11 @@ int LogBitmapError(const char* format, const char* name)
         char windows[MAX_PATH];
         UINT length = GetWindowsDirectoryA(windows, sizeof windows);
         if (length == 0 || length >= sizeof windows) lstrcpyA(windows, "c:\\windows");
-        snprintf(logPath, sizeof logPath, "%s\\desktop\\bmperror.log", windows);
+        FormatText(logPath, sizeof logPath, "%s\\desktop\\bmperror.log", windows);
     }
-    FILE* log = fopen(logPath, "a");
+    FileStream* log = OpenFileStream(logPath, STREAM_APPEND_TEXT);
     if (!log) return 0;
-    fprintf(log, format, name);
-    fclose(log);
+    WriteStreamText(log, format, name);
+    CloseFileStream(log);
     return 0;
 }

@@ -1,15 +1,15 @@
 #include "copy_page.h"
 
+#include "close_request.h"
 #include "install_outcome.h"
-
-#include <stdio.h>
-
 #include "message_dialog.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
 
 std::atomic<int> g_copyOutcome{COPY_RUNNING};
+std::atomic<int> g_copyEndedAs{COPY_RUNNING};
 int g_progressPercent;
 int g_progressLast;
 RECT g_progressRect;
@@ -57,7 +57,7 @@ void DrawBar(int whole)
     SelectObject(dc, oldBrush);
     SetBkMode(dc, TRANSPARENT);
     char text[16];
-    snprintf(text, sizeof text, "%u%%", (unsigned)percent);
+    FormatText(text, sizeof text, "%u%%", (unsigned)percent);
     DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ReleaseDC(s_bar, dc);
 }
@@ -107,20 +107,21 @@ void ClosePage(HWND dialog)
         return;
     }
     s_closed = 1;
-    if (outcome == COPY_NO_LOG || outcome == COPY_DISK_FULL || outcome == COPY_FAILED) {
+    // A log that could not be made is told by the copy state, which goes back to the
+    // destination page.
+    if (outcome == COPY_DISK_FULL || outcome == COPY_FAILED) {
         g_setupState = SETUP_EXIT;
         g_cancelled = 1;
         ShowWindow(dialog, SW_HIDE);
-        if (outcome == COPY_NO_LOG)
-            ShowMessageDialog("UNINSTALLER_ERROR_DLG", g_hwndMain, szInternalError, szInformation, szOK, nullptr);
-        else if (outcome == COPY_DISK_FULL)
+        if (outcome == COPY_DISK_FULL)
             ShowMessageDialog("DISKSPACE_DLG", g_hwndMain, szInsufficientDiskSpace, szInformation, szOK, nullptr);
         else
             ShowCopyFailure();
     }
     g_hwndStatus = nullptr;
+    g_copyEndedAs = outcome;
     g_copyOutcome = COPY_RUNNING;
-    EndDialog(dialog, 0);
+    EndDialog(dialog, COPY_PAGE_CLOSED);
 }
 
 // Cancel: the quit question, while the copy holds still (the progress callback waits as long
@@ -193,6 +194,13 @@ INT_PTR CALLBACK CopyPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
         if (wParam == IDC_CANCEL) AskToQuit(dialog);
         return TRUE;
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The close box, End Task: the page's Cancel, the quit question.
+        AskToQuit(dialog);
+        return TRUE;
+    case WM_QUERYENDSESSION:
+        return AnswerSessionEnd(dialog);
     case WM_COPY_CLOSE:
         ClosePage(dialog);
         return TRUE;

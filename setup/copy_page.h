@@ -15,6 +15,10 @@ enum { WM_COPY_PROGRESS = WM_USER + 1 };
 // The install worker's close request, sent once it has stored its outcome.
 enum { WM_COPY_CLOSE = WM_USER + 2 };
 
+// The copy page's end code when the worker's close request ended it (any other end code means
+// the page could not be opened).
+enum { COPY_PAGE_CLOSED = 1 };
+
 // How the install worker ended; COPY_RUNNING (or COPY_QUITTING) until then. The page ends
 // only once the worker has stored an end, and puts COPY_RUNNING back when it closes.
 // A confirmed quit and the worker's finish both go through one compare-and-swap from
@@ -27,9 +31,12 @@ enum {
     COPY_ROLLED_BACK = 3,   // the user quit; everything installed was undone
     COPY_NO_LOG = 4,        // the install log could not be created; nothing was installed
     COPY_DISK_FULL = 5,     // the disk ran full; everything installed was undone
-    COPY_FAILED = 6         // an item could not be installed (install_outcome.h); everything undone
+    COPY_LOG_DISK_FULL = 6, // the install log could not be written for a full disk; nothing was installed
+    COPY_FAILED = 7         // an item could not be installed (install_outcome.h); everything undone
 };
 extern std::atomic<int> g_copyOutcome;
+// The worker's outcome as the page found it when it closed.
+extern std::atomic<int> g_copyEndedAs;
 inline bool CopyEnded(int outcome) { return outcome >= COPY_FINISHED; }
 
 // The percentage shown (0 to 100), the last one received, and the client rectangle of the

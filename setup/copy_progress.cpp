@@ -1,16 +1,27 @@
 #include "copy_progress.h"
 
 #include <windows.h>
-#include <string.h>
 
 #include "copy_page.h"
 #include "install_outcome.h"
 #include "paths.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
 
 std::atomic<int> g_copyDiskFull{0};
 
 namespace {
+
+const DWORD kNoSlot = 0xFFFFFFFF;
+// The thread's abort point; the slot is taken before WinMain runs, while the process has one
+// thread. Without a slot no point is kept and an abort stops the running copy alone.
+DWORD g_abortSlot = kNoSlot;
+const int g_abortSlotTaken = (g_abortSlot = TlsAlloc(), 1);
+
+InstallAbortPoint* CurrentAbortPoint()
+{
+    return g_abortSlot == kNoSlot ? nullptr : static_cast<InstallAbortPoint*>(TlsGetValue(g_abortSlot));
+}
 
 typedef BOOL(WINAPI* FreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
@@ -22,7 +33,7 @@ unsigned long long FreeBytesOnDrive(const char* path)
     char root[MAX_PATH];
     const char* end = FindRootEnd(path);
     if (!end || (size_t)(end - path) >= sizeof root) return ~0ull;
-    memcpy(root, path, (size_t)(end - path));
+    CopyBytes(root, path, (size_t)(end - path));
     root[end - path] = 0;
 
     HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
@@ -61,12 +72,16 @@ int MustAbort()
     return g_cancelled || g_copyDiskFull || g_installFailure != FAILURE_NONE;
 }
 
-// Abandons the installation: from a step-complete report by the exception (the engine holds
-// nothing open then), from any other report by stopping the running copy, whose step then
-// completes at once.
+// Abandons the installation: from a step-complete report by the jump to the thread's abort
+// point (the engine holds nothing open then), from any other report by stopping the running
+// copy, whose step then completes at once.
 void Abort(InstallProgress* progress)
 {
-    if (progress->stepComplete) throw InstallAbort{progress->session};
+    InstallAbortPoint* point = progress->stepComplete ? CurrentAbortPoint() : nullptr;
+    if (point) {
+        point->session = progress->session;
+        __builtin_longjmp(point->frame, 1);
+    }
     *progress->cancelFlag = 1;
 }
 
@@ -80,6 +95,18 @@ int IsEndOfCopy(const InstallProgress* progress)
 }
 
 }  // namespace
+
+void BeginInstallAbort(InstallAbortPoint* point)
+{
+    point->session = nullptr;
+    point->outer = CurrentAbortPoint();
+    if (g_abortSlot != kNoSlot) TlsSetValue(g_abortSlot, point);
+}
+
+void EndInstallAbort(InstallAbortPoint* point)
+{
+    if (g_abortSlot != kNoSlot) TlsSetValue(g_abortSlot, point->outer);
+}
 
 unsigned ProgressFraction(unsigned done, unsigned total)
 {

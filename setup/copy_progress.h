@@ -8,13 +8,23 @@
 
 #include "install_session.h"
 
-// Raised by CopyProgressCallback, from a step-complete report only, to abandon the
-// installation; the install worker catches it. It may pass through the install engine, which
-// holds nothing open at that report, but never through a window procedure or other system
-// code.
-struct InstallAbort {
-    InstallSession* session;
+// Where an abandoned installation resumes. CopyProgressCallback jumps back to the calling
+// thread's point, from a step-complete report only, to abandon the installation; session then
+// names the session of that report. The jump may pass through the install engine, which holds
+// nothing open at that report, but never through a window procedure or other system code.
+struct InstallAbortPoint {
+    void* frame[5];            // the jump's buffer
+    InstallSession* session;   // null until the jump
+    InstallAbortPoint* outer;  // the thread's point before this one
 };
+
+// point is the calling thread's abort point from BeginInstallAbort to EndInstallAbort.
+void BeginInstallAbort(InstallAbortPoint* point);
+void EndInstallAbort(InstallAbortPoint* point);
+
+// Marks the place to resume after BeginInstallAbort: 0 at first, non-zero once the callback
+// has jumped back (a macro, because the place must be in the function that resumes there).
+#define INSTALL_ABORTED(point) (__builtin_setjmp((point)->frame) != 0)
 
 // done / total as a 16.16 fraction in 32-bit arithmetic: 0x10000 when total is 0 or done has
 // reached it; large totals are halved (with done) until they fit 16 bits.

@@ -1,9 +1,9 @@
 #include "destination_page.h"
 
-#include <stdlib.h>
-#include <string.h>
-
+#include "close_request.h"
+#include "destination_check.h"
 #include "disk_space.h"
+#include "setup_added_strings.h"
 #include "folder_browser.h"
 #include "install_worker.h"
 #include "message_dialog.h"
@@ -14,6 +14,8 @@
 #include "setup_text.h"
 #include "table_format.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 unsigned g_neededBytes = 0;
 int g_gameSwapBytes = 0;
@@ -60,57 +62,84 @@ void InitPage(HWND page)
 }
 
 // The swap warning for a drive short of bytes: OK goes on (true), Back keeps the page.
-bool SwapWarningPassed(HWND page, const char* format, unsigned bytes, const char* root)
+bool SwapWarningPassed(HWND page, const char* format, unsigned long long bytes, const char* root)
 {
-    Megabytes m = ToMegabytes(bytes);
+    Megabytes m = ToMegabytes64(bytes);
     TableArg args[] = {NumberArg(m.whole), NumberArg(m.tenths), TextArg(root)};
     char text[kTextSize];
     FormatTableText(text, sizeof text, format, args, 3);
     return ShowMessageDialog("SWAP_SPACE_DLG", page, text, szInformation, szOK, szBack) != IDC_SECOND_BUTTON;
 }
 
-// The three checks of Install: room for the game itself (blocking), and room for the swap
-// space on the destination drive and on the temporary folder's drive (warnings).
+// The folder as the destination it would be: canonical in out, and 1 when it can take the
+// installation; otherwise the bad-location message has been shown and 0 is returned.
+int AcceptedFolder(HWND page, const char* folder, char* out)
+{
+    if (CanonicalDestination(folder, out) && DestinationUsable(out, LongestInstalledPath())) {
+        int access = TestPathAccess(out, 1);
+        if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return 1;
+    }
+    ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
+    return 0;
+}
+
+// The checks of Install: a destination that can take the installation (the default, or a
+// folder changed since it was chosen), a question before files of someone else's may be
+// replaced, room for the game itself (blocking), and room for the swap space on the
+// destination drive and on the temporary folder's drive (warnings).
 bool InstallChecksPassed(HWND page)
 {
+    char accepted[MAX_PATH];
+    if (!AcceptedFolder(page, g_destPath, accepted)) return false;
+    if (CompareText(accepted, g_destPath) != 0) {
+        lstrcpynA(g_destPath, accepted, MAX_PATH);
+        SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
+    }
+    if (HoldsOthersFiles(g_destPath) &&
+        ShowMessageDialog("SWAP_SPACE_DLG", page, szFolderHasFiles, szInformation, szOK, szBack) != IDC_FIRST_BUTTON)
+        return false;
     if (!HasFreeDiskSpace(g_destPath, g_neededBytes)) {
         ShowMessageDialog("DISKSPACE_DLG", page, szNotEnoughSpace, szInformation, szOK, nullptr);
         return false;
     }
-    unsigned total = g_neededBytes + (unsigned)g_gameSwapBytes;
+    // In 64 bits: the game and two swap sizes of up to 2 GB each would wrap in 32 and let a
+    // shortage pass unwarned. A negative swap size in the table asks for nothing.
+    unsigned long long gameSwap = g_gameSwapBytes > 0 ? (unsigned long long)g_gameSwapBytes : 0;
+    unsigned long long tempSwap = g_tempSwapBytes > 0 ? (unsigned long long)g_tempSwapBytes : 0;
+    unsigned long long total = (unsigned long long)g_neededBytes + gameSwap;
     char temp[MAX_PATH] = "";
     DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp) temp[0] = 0;
     char tempRoot[MAX_PATH], destRoot[MAX_PATH];
     CopyDriveRoot(temp, tempRoot);
     CopyDriveRoot(g_destPath, destRoot);
-    int rootLength = (int)strlen(tempRoot);
-    if (rootLength > 0 && (int)strlen(g_destPath) >= rootLength &&
+    int rootLength = (int)TextLength(tempRoot);
+    if (rootLength > 0 && (int)TextLength(g_destPath) >= rootLength &&
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, temp, rootLength, g_destPath, rootLength) == CSTR_EQUAL)
-        total += (unsigned)g_tempSwapBytes;   // the swap file shares the destination drive
-    if (!HasFreeDiskSpace(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
+        total += tempSwap;   // the swap file shares the destination drive
+    if (!HasFreeDiskSpace64(g_destPath, total) && !SwapWarningPassed(page, szGameSwapSpaceWarning, total, destRoot))
         return false;
-    if (!HasFreeDiskSpace(temp, (unsigned)g_tempSwapBytes) &&
-        !SwapWarningPassed(page, szTempSwapSpaceWarning, (unsigned)g_tempSwapBytes, tempRoot))
+    if (!HasFreeDiskSpace64(temp, tempSwap) && !SwapWarningPassed(page, szTempSwapSpaceWarning, tempSwap, tempRoot))
         return false;
     return true;
 }
 
-// The browser until it gives a folder that can be created and written (a cancelled browser
-// stands for the current destination, which must pass too).
+// The browser until it gives a folder that can take the installation, made canonical (a
+// cancelled browser stands for the current destination, which must pass too).
 char* ChooseAcceptedFolder(HWND page)
 {
     while (true) {
         char* folder = ChooseDestination(g_hInstance, page, g_destPath, g_neededBytes);
         if (!folder) {
-            folder = (char*)malloc(MAX_PATH);
+            folder = (char*)AllocateBlock(MAX_PATH);
             if (!folder) return nullptr;
             lstrcpynA(folder, g_destPath, MAX_PATH);
         }
-        int access = TestPathAccess(folder, 1);
-        if (access != ACCESS_DENIED && access != ACCESS_AT_RESTART) return folder;
-        free(folder);
-        ShowMessageDialog("BADLOCATION_DLG", page, szBadLocation, szInformation, szOK, nullptr);
+        char accepted[MAX_PATH];
+        int passed = AcceptedFolder(page, folder, accepted);
+        if (passed) lstrcpynA(folder, accepted, MAX_PATH);
+        if (passed) return folder;
+        FreeBlock(folder);
     }
 }
 
@@ -119,7 +148,7 @@ void OnChoose(HWND page)
     char* folder = ChooseAcceptedFolder(page);
     if (!folder) return;
     lstrcpynA(g_destPath, folder, MAX_PATH);
-    free(folder);
+    FreeBlock(folder);
     g_neededBytes = CountInstallBytes();   // the cluster size of the new drive counts
     SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     ShowNeededSpace(page);
@@ -151,6 +180,11 @@ INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         return FALSE;
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The close box, End Task: the page's Cancel.
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }

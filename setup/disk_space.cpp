@@ -1,10 +1,8 @@
 #include "disk_space.h"
 
-#include <stdio.h>
-#include <string.h>
-
 #include "paths.h"
 #include "setup_ids.h"
+#include "runtime/format.h"
 
 namespace {
 
@@ -101,6 +99,20 @@ int HasFreeDiskSpace(const char* path, unsigned bytes)
     return GetFreeDiskSpace(path, nullptr) >= bytes;
 }
 
+int HasFreeDiskSpace64(const char* path, unsigned long long bytes)
+{
+    unsigned high = 0;
+    unsigned low = GetFreeDiskSpace(path, &high);
+    return (((unsigned long long)high << 32) | low) >= bytes;
+}
+
+Megabytes ToMegabytes64(unsigned long long bytes)
+{
+    unsigned long long whole = bytes >> 20;
+    Megabytes m = {whole > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned)whole, (unsigned)((bytes & 0xFFFFF) / kTenthDivisor)};
+    return m;
+}
+
 void ShowSpaceStatus(HWND browser, const char* path, unsigned needed)
 {
     if (!path) return;
@@ -110,19 +122,19 @@ void ShowSpaceStatus(HWND browser, const char* path, unsigned needed)
         free = GetFreeDiskSpace(path, &high);
         if (high > 0xFFF) high = 0xFFF;   // keeps the megabytes within 32 bits
         Megabytes m = ToMegabytes(free);
-        snprintf(line, sizeof line, "%u.%d MB free disk space", m.whole + high * 4096, (int)m.tenths);
+        FormatText(line, sizeof line, "%u.%d MB free disk space", m.whole + high * 4096, (int)m.tenths);
     } else {
-        snprintf(line, sizeof line, "??? free disk space");
+        FormatText(line, sizeof line, "??? free disk space");
     }
     SetDlgItemTextA(browser, IDC_BROWSE_FREE, line);
 
     if (needed == 0) return;
     if (*path && high == 0 && free < needed) {
         Megabytes m = ToMegabytes(needed - free);
-        snprintf(line, sizeof line, "%u.%d MB short", m.whole, (int)m.tenths);
+        FormatText(line, sizeof line, "%u.%d MB short", m.whole, (int)m.tenths);
     } else {
         Megabytes m = ToMegabytes(needed);
-        snprintf(line, sizeof line, "only %u.%d MB needed", m.whole, (int)m.tenths);
+        FormatText(line, sizeof line, "only %u.%d MB needed", m.whole, (int)m.tenths);
     }
     SetDlgItemTextA(browser, IDC_BROWSE_NEEDED, line);
 }

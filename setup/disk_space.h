@@ -26,6 +26,12 @@ void CopyDriveRoot(const char* path, char* root);
 // True when the drive of the path has at least bytes free (GetFreeDiskSpace without high).
 int HasFreeDiskSpace(const char* path, unsigned bytes);
 
+// The same for a sum that may pass 4 GB (the game and its swap space): the whole free amount
+// is compared, high part included.
+int HasFreeDiskSpace64(const char* path, unsigned long long bytes);
+// ToMegabytes of a 64-bit count; whole megabytes beyond 32 bits are held at the largest.
+Megabytes ToMegabytes64(unsigned long long bytes);
+
 // The folder browser's space lines: free space of the path's drive (or "??? free disk space"
 // for an empty path) and, when needed is not 0, how much is short or needed. A null path
 // changes nothing.

@@ -2,13 +2,14 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
+#include "close_request.h"
 #include "disk_space.h"
 #include "paths.h"
 #include "setup_ids.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void CopyPath(char* out, const char* text)
 
 char* DuplicatePath(const char* text)
 {
-    char* copy = (char*)malloc(MAX_PATH);
+    char* copy = (char*)AllocateBlock(MAX_PATH);
     if (copy) CopyPath(copy, text);
     return copy;
 }
@@ -98,23 +99,23 @@ void DriveName(const char* root, bool useLabel, char* name, size_t size)
         return;
     }
     SHFILEINFOA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     if (SHGetFileInfoA(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME)) {
         lstrcpynA(name, info.szDisplayName, (int)size);
-        char* bracket = strchr(name, '(');
+        char* bracket = FindChar(name, '(');
         if (bracket) *bracket = 0;
     }
 }
 
 void DriveEntry(char letter, const char* name, char* entry, size_t size)
 {
-    snprintf(entry, size, "[-%c-] %s", LowerLetter(letter), name);
+    FormatText(entry, size, "[-%c-] %s", LowerLetter(letter), name);
 }
 
 int FindDriveEntry(HWND combo, char letter)
 {
     char prefix[8];
-    snprintf(prefix, sizeof prefix, "[-%c-]", LowerLetter(letter));
+    FormatText(prefix, sizeof prefix, "[-%c-]", LowerLetter(letter));
     return (int)SendMessageA(combo, CB_FINDSTRING, (WPARAM)-1, (LPARAM)prefix);
 }
 
@@ -161,7 +162,7 @@ void RememberDrivePath(const char* path)
     if (index < 0) return;
     char* copy = DuplicatePath(path);
     if (!copy) return;
-    free(g_drivePaths[index]);
+    FreeBlock(g_drivePaths[index]);
     g_drivePaths[index] = copy;
 }
 
@@ -197,7 +198,7 @@ void CreateBrowseImages(HWND tree)
 LPARAM ItemParam(HWND tree, HTREEITEM item)
 {
     TVITEMA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     info.mask = TVIF_HANDLE | TVIF_PARAM;
     info.hItem = item;
     SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&info);
@@ -207,7 +208,7 @@ LPARAM ItemParam(HWND tree, HTREEITEM item)
 void SetItemParam(HWND tree, HTREEITEM item, LPARAM param)
 {
     TVITEMA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     info.mask = TVIF_HANDLE | TVIF_PARAM;
     info.hItem = item;
     info.lParam = param;
@@ -225,7 +226,7 @@ void GetItemPath(HWND tree, HTREEITEM item, char* path)
     for (int k = depth - 1; k >= 0; --k) {
         char text[MAX_PATH] = "";
         TVITEMA info;
-        memset(&info, 0, sizeof info);
+        FillBytes(&info, 0, sizeof info);
         info.mask = TVIF_HANDLE | TVIF_TEXT;
         info.hItem = chain[k];
         info.pszText = text;
@@ -235,11 +236,11 @@ void GetItemPath(HWND tree, HTREEITEM item, char* path)
             CopyPath(path, text);
         } else {
             char joined[MAX_PATH];
-            snprintf(joined, sizeof joined, "%s\\%s", path, text);
+            FormatText(joined, sizeof joined, "%s\\%s", path, text);
             CopyPath(path, joined);
         }
     }
-    size_t length = strlen(path);
+    size_t length = TextLength(path);
     if (depth > 0 && !FindLastSeparator(path) && length < MAX_PATH - 1) lstrcatA(path, "\\");
 }
 
@@ -251,7 +252,7 @@ HTREEITEM FindVisibleItem(HWND tree, const char* path, bool exact)
     for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextVisible(tree, item)) {
         char itemPath[MAX_PATH];
         GetItemPath(tree, item, itemPath);
-        if (exact ? strcmp(itemPath, path) == 0 : lstrcmpiA(itemPath, path) == 0) return item;
+        if (exact ? CompareText(itemPath, path) == 0 : lstrcmpiA(itemPath, path) == 0) return item;
     }
     return nullptr;
 }
@@ -259,7 +260,7 @@ HTREEITEM FindVisibleItem(HWND tree, const char* path, bool exact)
 HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const char* text, LPARAM param, bool expanded)
 {
     TVINSERTSTRUCTA insert;
-    memset(&insert, 0, sizeof insert);
+    FillBytes(&insert, 0, sizeof insert);
     insert.hParent = parent ? parent : TVI_ROOT;
     insert.hInsertAfter = TVI_SORT;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
@@ -302,7 +303,7 @@ int AddChildFolders(HWND tree, HTREEITEM parent, const char* path, int insert)
     char pattern[MAX_PATH];
     CopyPath(pattern, path);
     *FindTrailingSeparators(pattern) = 0;
-    if (strlen(pattern) + 4 >= MAX_PATH) return 0;
+    if (TextLength(pattern) + 4 >= MAX_PATH) return 0;
     lstrcatA(pattern, "\\*.*");
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
@@ -330,7 +331,7 @@ void StepBack(char* prefix)
         return;
     }
     *last = 0;
-    if (strlen(prefix) == 2 && prefix[1] == ':') lstrcatA(prefix, "\\");
+    if (TextLength(prefix) == 2 && prefix[1] == ':') lstrcatA(prefix, "\\");
 }
 
 // Inserts the chain of folders from the drive root down to the path, each expanded and marked
@@ -446,7 +447,7 @@ void OnSelectionChanged(HWND browser, HWND tree, NMTREEVIEWA* change)
 void OnTreeClick(HWND browser, HWND tree)
 {
     TVHITTESTINFO hit;
-    memset(&hit, 0, sizeof hit);
+    FillBytes(&hit, 0, sizeof hit);
     GetCursorPos(&hit.pt);
     ScreenToClient(tree, &hit.pt);
     HTREEITEM item = (HTREEITEM)SendMessageA(tree, TVM_HITTEST, 0, (LPARAM)&hit);
@@ -503,7 +504,7 @@ void DrawDriveItem(const DRAWITEMSTRUCT* draw)
     }
     SetBkMode(draw->hDC, TRANSPARENT);
     SetTextColor(draw->hDC, GetSysColor(highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    TextOutA(draw->hDC, draw->rcItem.left + 30, draw->rcItem.top + 2, text, (int)strlen(text));
+    TextOutA(draw->hDC, draw->rcItem.left + 30, draw->rcItem.top + 2, text, (int)TextLength(text));
 }
 
 // ---- commands ----
@@ -549,7 +550,7 @@ void OpenBrowser(HWND browser, const BrowseParams* params)
                  SWP_NOSIZE | SWP_NOZORDER);
     for (int i = 0; i < 26; ++i) {
         char root[4] = {(char)('A' + i), ':', '\\', 0};
-        free(g_drivePaths[i]);
+        FreeBlock(g_drivePaths[i]);
         g_drivePaths[i] = DuplicatePath(root);
     }
     HWND tree = GetDlgItem(browser, IDC_BROWSE_TREE);
@@ -573,7 +574,7 @@ void CloseBrowser(HWND browser)
     if (g_browseImages) ImageList_Destroy(g_browseImages);
     g_browseImages = nullptr;
     for (char*& path : g_drivePaths) {
-        free(path);
+        FreeBlock(path);
         path = nullptr;
     }
 }
@@ -612,7 +613,7 @@ INT_PTR CALLBACK BrowserProc(HWND browser, UINT message, WPARAM wParam, LPARAM l
             if (HIWORD(wParam) == EN_KILLFOCUS && g_browserOpen) OnEditLeft(browser);
             return TRUE;
         case IDOK: {
-            char* result = (char*)malloc(MAX_PATH);
+            char* result = (char*)AllocateBlock(MAX_PATH);
             if (result) GetDlgItemTextA(browser, IDC_BROWSE_EDIT, result, MAX_PATH);
             EndDialog(browser, (INT_PTR)result);
             return TRUE;
@@ -622,6 +623,10 @@ INT_PTR CALLBACK BrowserProc(HWND browser, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
+    case WM_SETUP_CLOSE:
+        // End Task while the browser is open: its Cancel.
+        EndDialog(browser, 0);
+        return TRUE;
     case WM_DESTROY:
         CloseBrowser(browser);
         return FALSE;

@@ -1,10 +1,10 @@
 #include "install_outcome.h"
 
-#include <string.h>
 
-#include "added_strings.h"
-#include "paths.h"
+#include "setup_added_strings.h"
 #include "setup_strings.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 std::atomic<int> g_installFailure{FAILURE_NONE};
 char g_failurePath[MAX_PATH] = "";
@@ -35,7 +35,7 @@ const char* WithPath(char* out, size_t size, const char* format, const char* pat
     int pathUsed = 0;
     auto put = [&](const char* text, size_t length) {
         if (length > size - 1 - used) length = size - 1 - used;
-        memcpy(out + used, text, length);
+        CopyBytes(out + used, text, length);
         used += length;
     };
     for (const char* p = format; *p && used < size - 1; ++p) {
@@ -43,7 +43,7 @@ const char* WithPath(char* out, size_t size, const char* format, const char* pat
             put("%", 1);
             ++p;
         } else if (p[0] == '%' && p[1] == 's' && !pathUsed) {
-            put(path, strlen(path));
+            put(path, TextLength(path));
             pathUsed = 1;
             ++p;
         } else {
@@ -92,26 +92,6 @@ void NoteStepResult(int status)
     else if (status == INSTALL_RESTART) g_restartNeeded = 1;
 }
 
-int NoteFileInChain(const char* folder)
-{
-    char prefix[MAX_PATH];
-    lstrcpynA(prefix, folder, sizeof prefix);
-    char* cut = FindRootEnd(prefix);
-    while (cut && *cut) {
-        while (*cut && *cut != '\\') cut = NextChar(cut);
-        char saved = *cut;
-        *cut = 0;
-        DWORD attributes = GetFileAttributesA(prefix);
-        if (attributes != 0xFFFFFFFF && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            Fail(FAILURE_FILE_IN_THE_WAY, prefix);
-            return 1;
-        }
-        *cut = saved;
-        if (*cut) ++cut;
-    }
-    return 0;
-}
-
 const char* InstallFailureText(char* buffer, size_t size)
 {
     const char* format = szCannotWrite;
@@ -127,10 +107,10 @@ const char* FinishText(char* buffer, size_t size)
 {
     lstrcpynA(buffer, OrEmpty(szFinish), (int)size);
     if (!g_restartNeeded || !szRestartNeeded) return buffer;
-    size_t used = strlen(buffer);
-    if (used + 4 + strlen(szRestartNeeded) < size) {
-        strcpy(buffer + used, "\r\n\r\n");
-        strcpy(buffer + used + 4, szRestartNeeded);
+    size_t used = TextLength(buffer);
+    if (used + 4 + TextLength(szRestartNeeded) < size) {
+        CopyText(buffer + used, "\r\n\r\n");
+        CopyText(buffer + used + 4, szRestartNeeded);
     }
     return buffer;
 }

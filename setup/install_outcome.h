@@ -30,9 +30,6 @@ void ClearInstallOutcome();
 int NoteReportedOutcome(const InstallProgress* progress);
 // The result of an operation of a real run (a missing source reaches no report of an item).
 void NoteStepResult(int status);
-// A file of the player's in the folder chain (the uninstall folder's, when its log cannot be
-// made): noted as in the way; 1 when there is one.
-int NoteFileInChain(const char* folder);
 // The message of the failure, formatted into the buffer.
 const char* InstallFailureText(char* buffer, size_t size);
 // The Finish page's text: szFinish, and szRestartNeeded after it when a restart is needed.

@@ -1,9 +1,5 @@
 #include "install_worker.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
 #include "copy_page.h"
 #include "copy_progress.h"
 #include "install_files.h"
@@ -11,11 +7,13 @@
 #include "install_session.h"
 #include "paths.h"
 #include "process.h"
+#include "session_undo.h"
 #include "setup_strings.h"
 #include "shortcuts.h"
-#include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -37,12 +35,12 @@ struct WorkerPaths {
 int BuildPaths(WorkerPaths* paths)
 {
     char dest[MAX_PATH];
-    snprintf(dest, sizeof dest, "%s", g_destPath);
+    FormatText(dest, sizeof dest, "%s", g_destPath);
     *FindTrailingSeparators(dest) = 0;
-    int folder = snprintf(paths->uninstallFolder, MAX_PATH, "%s\\uninstall", dest);
-    int log = snprintf(paths->logPath, MAX_PATH, "%s\\%s.log", paths->uninstallFolder, szAppName);
-    int launcher = snprintf(paths->launcher, MAX_PATH, "%s\\Uninstall.exe", paths->uninstallFolder);
-    snprintf(paths->stringsSource, sizeof paths->stringsSource, "uninst_%c.dat", kLanguageLetter);
+    int folder = FormatText(paths->uninstallFolder, MAX_PATH, "%s\\uninstall", dest);
+    int log = FormatText(paths->logPath, MAX_PATH, "%s\\%s.log", paths->uninstallFolder, szAppName);
+    int launcher = FormatText(paths->launcher, MAX_PATH, "%s\\Uninstall.exe", paths->uninstallFolder);
+    FormatText(paths->stringsSource, sizeof paths->stringsSource, "uninst_%c.dat", kLanguageLetter);
     return folder < MAX_PATH && log < MAX_PATH && launcher < MAX_PATH;
 }
 
@@ -59,7 +57,7 @@ void SetRunOptions(InstallSession* session, int real, unsigned* total)
 void OrderShortcutNames(char** names)
 {
     char* list[] = {szPlay, szTechnicalHelp, szUninstall, szVexoWebsite, szDovrakWebsite, nullptr};
-    memcpy(names, list, sizeof list);
+    CopyBytes(names, list, sizeof list);
     OrderMenuNames(names);
     int i = 0;
     while (i < 5 && names[i]) ++i;
@@ -76,8 +74,8 @@ void FreeShortcutNames(char** names)
 int InDestination(const char* dest, const char* name, char* out)
 {
     if (!name || !name[0]) return 0;
-    int length = FindRootEnd(name) ? snprintf(out, MAX_PATH, "%s", name)
-                                   : snprintf(out, MAX_PATH, "%s\\%s", dest, name);
+    int length = FindRootEnd(name) ? FormatText(out, MAX_PATH, "%s", name)
+                                   : FormatText(out, MAX_PATH, "%s\\%s", dest, name);
     return length > 0 && length < MAX_PATH;
 }
 
@@ -87,11 +85,11 @@ int InDestination(const char* dest, const char* name, char* out)
 void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
 {
     char dest[MAX_PATH];
-    snprintf(dest, sizeof dest, "%s", g_destPath);
+    FormatText(dest, sizeof dest, "%s", g_destPath);
     *FindTrailingSeparators(dest) = 0;
     char icon[MAX_PATH];
     if (!InDestination(dest, szIcon, icon) && !InDestination(dest, szProgramExecutable, icon))
-        snprintf(icon, sizeof icon, "%s", paths.launcher);
+        FormatText(icon, sizeof icon, "%s", paths.launcher);
     // A drive root keeps its backslash.
     const char* location = IsDriveRoot(g_destPath) ? g_destPath : dest;
     UninstallEntry entry = {szAppName, szCompanyName, paths.launcher, paths.logPath, location, icon, 0};
@@ -99,7 +97,7 @@ void AddProgramEntry(InstallSession* session, const WorkerPaths& paths)
 }
 
 // Every step of an installation, or of its counting run (real 0). A failed item does not
-// stop the installation; the abort exception does, from any step-complete report.
+// stop the installation; the abort does, from any step-complete report.
 void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsigned* total, char** names)
 {
     // The launcher and the remover's table are the same two files for every installation into
@@ -123,11 +121,12 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
     // Every operation's result is looked at: what could not be installed abandons the
     // installation (at the next step-complete report, or once the steps are over).
     int strings = InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
+    if (real) NoteStepResult(strings);
+    // The list entry comes before the game's data: an installation that is interrupted from
+    // here on (killed, the power gone) is listed, and its removal takes what the log recorded.
+    AddProgramEntry(session, paths);
     int data = InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
-    if (real) {
-        NoteStepResult(strings);
-        NoteStepResult(data);
-    }
+    if (real) NoteStepResult(data);
 
     OrderShortcutNames(names);
     AddGroupShortcut(session, szProgramFolder, names[0], szProgramExecutable, "", szIcon, 0);
@@ -138,17 +137,29 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         AddGroupUrl(session, szProgramFolder, names[3], szVexoURL);
         AddGroupUrl(session, szProgramFolder, names[4], szDovrakURL);
     }
-    AddProgramEntry(session, paths);
 }
 
-// Undoes everything the log records, the log and its folders included.
-void RollBack(const char* logPath)
+// What a rollback needs of the session, taken before it is closed: where its own records
+// begin in the log, and the SharedDLLs values as it found them.
+struct RunRecords {
+    unsigned from;
+    SharedValueFound* sharedFound;
+};
+
+RunRecords CloseSession(InstallSession* session)
 {
-    char* logs = nullptr;
-    UninstallFromLog(logPath, &logs, nullptr, nullptr);
-    if (!logs) return;
-    UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    RunRecords run = {session->openedSize, TakeSharedValues(session)};
+    CloseInstallLog(session);
+    return run;
+}
+
+// Undoes what this run recorded, newest first, and puts every SharedDLLs value back as the
+// run found it. Records an earlier installation into the same folder wrote stay: a quit
+// during a reinstallation leaves the first installation whole and removable.
+void RollBack(const char* logPath, const RunRecords& run)
+{
+    UndoRecordsFrom(logPath, run.from);
+    RestoreSharedValues(run.sharedFound);
 }
 
 // The page state goes first: once the outcome is stored the page may close, and the main
@@ -169,12 +180,15 @@ void SendCloseRequest()
 
 // Claims the finished outcome unless the user has confirmed quitting meanwhile (after the
 // last progress report, when no report is left to abort from): then everything is undone.
-void FinishOrUndo(const char* logPath)
+void FinishOrUndo(const char* logPath, const RunRecords& run)
 {
     g_setupState = SETUP_FINISH;
     int expected = COPY_RUNNING;
-    if (g_copyOutcome.compare_exchange_strong(expected, COPY_FINISHED)) return;
-    RollBack(logPath);
+    if (g_copyOutcome.compare_exchange_strong(expected, COPY_FINISHED)) {
+        FreeSharedValues(run.sharedFound);
+        return;
+    }
+    RollBack(logPath, run);
     PublishOutcome(COPY_ROLLED_BACK);
 }
 
@@ -189,8 +203,7 @@ DWORD Install()
     // Without a log the installation could be neither rolled back nor removed: nothing is
     // installed.
     if (!session) {
-        // A file of the player's where a folder of the log's chain goes is named as such.
-        PublishOutcome(NoteFileInChain(paths.uninstallFolder) ? COPY_FAILED : COPY_NO_LOG);
+        PublishOutcome(status == INSTALL_DISK_FULL ? COPY_LOG_DISK_FULL : COPY_NO_LOG);
         SendCloseRequest();
         return 0;
     }
@@ -198,26 +211,23 @@ DWORD Install()
     unsigned total = 0;
     SetRunOptions(session, 1, &total);
     char* names[6] = {};
-    InstallSession* aborted = nullptr;
-    try {
-        RunSteps(session, paths, 1, &total, names);
-    } catch (const InstallAbort& abort) {
-        aborted = abort.session;
-    }
+    InstallAbortPoint abortPoint;
+    BeginInstallAbort(&abortPoint);
+    if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
+    EndInstallAbort(&abortPoint);
+    InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
 
+    RunRecords run = CloseSession(aborted ? aborted : session);
     if (aborted) {
-        CloseInstallLog(aborted);
-        RollBack(paths.logPath);
+        RollBack(paths.logPath, run);
         PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : g_installFailure ? COPY_FAILED : COPY_ROLLED_BACK);
     } else if (g_installFailure || g_copyDiskFull) {
         // Met after the last step-complete report: undone all the same, never Finish.
-        CloseInstallLog(session);
-        RollBack(paths.logPath);
+        RollBack(paths.logPath, run);
         PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_FAILED);
     } else {
-        CloseInstallLog(session);
-        FinishOrUndo(paths.logPath);
+        FinishOrUndo(paths.logPath, run);
     }
     SendCloseRequest();
     return 0;
@@ -235,12 +245,11 @@ DWORD Count(unsigned* result)
     unsigned total = 0;
     SetRunOptions(session, 0, &total);
     char* names[6] = {};
-    InstallSession* aborted = nullptr;
-    try {
-        RunSteps(session, paths, 0, &total, names);
-    } catch (const InstallAbort& abort) {
-        aborted = abort.session;
-    }
+    InstallAbortPoint abortPoint;
+    BeginInstallAbort(&abortPoint);
+    if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 0, &total, names);
+    EndInstallAbort(&abortPoint);
+    InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);
     CloseInstallLog(aborted ? aborted : session);
     if (!aborted) *result = total;

@@ -10,7 +10,8 @@
 // (uninstall_entry.h). Installing ends by storing the outcome in g_copyOutcome (and 9 or 8 in g_setupState) and
 // then sending the close request to the copy page. When the install log cannot be created
 // nothing is installed; when the user quits, or the destination's disk runs full, everything
-// installed so far is undone through the log.
+// this run recorded is undone through the log (an earlier installation's records stay) and the
+// SharedDLLs values it changed are put back as it found them.
 DWORD WINAPI InstallWorker(void* result);
 
 // The bytes the installation needs, by a counting run; 0xFFFFFFFF when the run failed.

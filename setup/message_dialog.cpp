@@ -1,5 +1,7 @@
 #include "message_dialog.h"
 
+#include "close_request.h"
+#include "runtime/text.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
@@ -12,13 +14,26 @@ struct MessageDialogParams {
     const char* text;
     const char* firstButton;
     const char* secondButton;
+    const char* templateName;
 };
+
+// Setup's close request (End Task on the background window) is the dialog's Cancel: its
+// second button where it has one (Cancel, No, Back), else its only button. The quit question
+// is what a close asks already, so it stays. A close sent to the dialog itself still closes
+// nothing, as the close box does.
+int CloseAnswer(HWND dialog)
+{
+    const MessageDialogParams* params = (const MessageDialogParams*)GetWindowLongPtrA(dialog, DWLP_USER);
+    if (params && params->templateName && CompareText(params->templateName, "ASKTOQUIT_DLG") == 0) return 0;
+    return GetDlgItem(dialog, IDC_SECOND_BUTTON) ? IDC_SECOND_BUTTON : IDC_FIRST_BUTTON;
+}
 
 INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
         const MessageDialogParams* params = (const MessageDialogParams*)lParam;
+        SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)params);
         PlacePage(dialog);
         SetWindowTextA(dialog, params->caption ? params->caption : "");
         static const int fontIds[] = {IDC_MESSAGE_TEXT, IDC_FIRST_BUTTON, IDC_SECOND_BUTTON};
@@ -36,6 +51,13 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         return FALSE;   // Escape and the close box (IDCANCEL) close nothing
     }
+    case WM_SETUP_CLOSE: {
+        int answer = CloseAnswer(dialog);
+        if (answer) EndDialog(dialog, answer);
+        return TRUE;
+    }
+    case WM_QUERYENDSESSION:
+        return AnswerSessionEnd(dialog);
     }
     return FALSE;
 }
@@ -45,7 +67,7 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 INT_PTR ShowMessageDialog(const char* templateName, HWND owner, const char* text, const char* caption,
                           const char* firstButton, const char* secondButton)
 {
-    MessageDialogParams params = {caption, text, firstButton, secondButton};
+    MessageDialogParams params = {caption, text, firstButton, secondButton, templateName};
     return DialogBoxParamA(g_hInstance, templateName, owner, MessageDialogProc, (LPARAM)&params);
 }
 

@@ -1,11 +1,11 @@
 #include "program_files.h"
 
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "paths.h"
 #include "registry.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 char* GetProgramFilesDir()
 {
@@ -15,27 +15,27 @@ char* GetProgramFilesDir()
     if (value) {
         // A string value read whole may lack its NUL; a non-string value is not a folder.
         if ((type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
-            char* text = (char*)realloc(value, size + 1);
+            char* text = (char*)ResizeBlock(value, size + 1);
             if (text) {
                 text[size] = 0;
                 if (text[0]) return text;
                 value = text;
             }
         }
-        free(value);
+        FreeBlock(value);
     }
-    char* result = (char*)malloc(MAX_PATH);
+    char* result = (char*)AllocateBlock(MAX_PATH);
     if (!result) return nullptr;
     char windows[MAX_PATH];
     UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-    if (length == 0 || length >= sizeof windows) strcpy(windows, "C:\\");
+    if (length == 0 || length >= sizeof windows) CopyText(windows, "C:\\");
     char* rootEnd = FindRootEnd(windows);
     size_t rootLength = rootEnd ? (size_t)(rootEnd - windows) : 0;
     if (rootLength == 0 || rootLength + sizeof "Program Files" > MAX_PATH) {
-        strcpy(windows, "C:\\");
+        CopyText(windows, "C:\\");
         rootLength = 3;
     }
-    memcpy(result, windows, rootLength);
-    strcpy(result + rootLength, "Program Files");
+    CopyBytes(result, windows, rootLength);
+    CopyText(result + rootLength, "Program Files");
     return result;
 }

@@ -1,12 +1,13 @@
 #include "registration_page.h"
 
 #include <shellapi.h>
-#include <string.h>
 
 #include "message_dialog.h"
 #include "paths.h"
+#include "close_request.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ INT_PTR CALLBACK RegistrationPageProc(HWND dialog, UINT message, WPARAM wParam, 
         }
         }
         return FALSE;
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The page has no Cancel of its own: a close asks the quit question (the page loop
+        // comes back here on No).
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }
@@ -55,7 +62,7 @@ HANDLE OpenDocument(const char* name)
     if (last) {
         size_t length = (size_t)(last + 1 - name);
         if (length >= sizeof folder) return nullptr;
-        memcpy(folder, name, length);
+        CopyBytes(folder, name, length);
         folder[length] = 0;
         file = last + 1;
     } else {
@@ -63,7 +70,7 @@ HANDLE OpenDocument(const char* name)
         if (length == 0 || length >= sizeof folder) folder[0] = 0;
     }
     SHELLEXECUTEINFOA info;
-    memset(&info, 0, sizeof info);
+    FillBytes(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT;
     info.lpFile = file;

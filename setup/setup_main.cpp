@@ -1,7 +1,5 @@
 // setup: installs the game from the medium it runs from.
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include "background_window.h"
 #include "page_loop.h"
@@ -10,6 +8,8 @@
 #include "setup_strings.h"
 #include "setup_text.h"
 #include "wizard_state.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ int RegistrationOffered(LANGID language)
 void SetDefaultDestination()
 {
     char* programFiles = GetProgramFilesDir();
-    snprintf(g_destPath, sizeof g_destPath, "%s\\%s\\%s", programFiles ? programFiles : "", szCompanyName, szAppName);
-    free(programFiles);
+    FormatText(g_destPath, sizeof g_destPath, "%s\\%s\\%s", programFiles ? programFiles : "", szCompanyName, szAppName);
+    FreeBlock(programFiles);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "sysreq_page.h"
 
-#include <string.h>
-
 #include "getinfo.h"
 #include "message_dialog.h"
 #include "paths.h"
+#include "close_request.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ INT_PTR InitPage(HWND dialog)
 
 void AppendProblem(char* list, const char* text)
 {
-    size_t length = strlen(list);
+    size_t length = TextLength(list);
     if (length > 0 && list[length - 1] != '\n') return;   // cut before: full
     const char* p = text ? text : "";
     while (*p) {
@@ -82,7 +83,7 @@ void AppendProblem(char* list, const char* text)
             list[length] = 0;
             return;
         }
-        memcpy(list + length, p, size);
+        CopyBytes(list + length, p, size);
         length += size;
         p = next;
     }
@@ -102,6 +103,11 @@ INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return FALSE;
     }
+    case WM_CLOSE:
+    case WM_SETUP_CLOSE:
+        // The close box, End Task: the page's Cancel.
+        EndDialog(dialog, IDC_CANCEL);
+        return TRUE;
     }
     return FALSE;
 }

@@ -1,12 +1,11 @@
 #include "table_format.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <string.h>
-
-#include <string>
 
 #include "paths.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 TableArg NumberArg(unsigned number)
 {
@@ -36,7 +35,7 @@ void Put(Output& o, const char* bytes, size_t n)
         o.full = true;
         return;
     }
-    memcpy(o.out + o.length, bytes, n);
+    CopyBytes(o.out + o.length, bytes, n);
     o.length += n;
 }
 
@@ -108,10 +107,10 @@ Spec ReadSpec(const char* p)
 
 void PutPadded(Output& o, const Spec& spec, const char* sign, const char* digits, size_t length)
 {
-    size_t body = strlen(sign) + length;
+    size_t body = TextLength(sign) + length;
     size_t pad = spec.width > body ? spec.width - body : 0;
     if (!spec.left && !(spec.zero && !spec.hasPrecision)) PutRepeated(o, ' ', pad);
-    Put(o, sign, strlen(sign));
+    Put(o, sign, TextLength(sign));
     if (!spec.left && spec.zero && !spec.hasPrecision) PutRepeated(o, '0', pad);
     PutText(o, digits, length);
     if (spec.left) PutRepeated(o, ' ', pad);
@@ -124,17 +123,21 @@ void PutNumber(Output& o, const Spec& spec, unsigned number)
     unsigned magnitude = negative ? 0u - number : number;
     const char* sign = negative ? "-" : isSigned && spec.plus ? "+" : isSigned && spec.space ? " " : "";
     char digits[16];
-    int n = snprintf(digits, sizeof digits, "%u", magnitude);
+    int n = FormatText(digits, sizeof digits, "%u", magnitude);
     if (spec.hasPrecision && spec.precision == 0 && magnitude == 0) n = 0;
     // A precision asks for at least that many digits.
-    std::string text(spec.hasPrecision && spec.precision > (size_t)n ? spec.precision - (size_t)n : 0, '0');
-    text.append(digits, (size_t)n);
-    PutPadded(o, spec, sign, text.c_str(), text.size());
+    size_t zeros = spec.hasPrecision && spec.precision > (size_t)n ? spec.precision - (size_t)n : 0;
+    char* text = (char*)AllocateBlock(zeros + (size_t)n + 1);
+    if (!text) return;
+    FillBytes(text, '0', zeros);
+    CopyBytes(text + zeros, digits, (size_t)n);
+    PutPadded(o, spec, sign, text, zeros + (size_t)n);
+    FreeBlock(text);
 }
 
 void PutString(Output& o, const Spec& spec, const char* text)
 {
-    size_t length = spec.hasPrecision ? WholeCharacters(text, spec.precision) : strlen(text);
+    size_t length = spec.hasPrecision ? WholeCharacters(text, spec.precision) : TextLength(text);
     Spec blanks = spec;
     blanks.zero = false;   // a text is padded with blanks
     PutPadded(o, blanks, "", text, length);

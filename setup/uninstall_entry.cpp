@@ -1,12 +1,11 @@
 #include "uninstall_entry.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
 #include "paths.h"
 #include "registry.h"
 #include "uninstall_engine.h"
+#include "runtime/format.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
@@ -42,7 +41,7 @@ void NamePart(const char* displayName, char* out)
         if (length == 1 && ((unsigned char)*p < 0x20 || *p == '\\')) {
             out[used] = '_';
         } else {
-            memcpy(out + used, p, length);
+            CopyBytes(out + used, p, length);
         }
         used += length;
         p = next;
@@ -58,19 +57,19 @@ int IsSameInstallation(HKEY key, const char* normalLog)
     char* command = (char*)RegReadValue(key, "UninstallString", &type, &size);
     if (!command) return 0;
     int same = 0;
-    if ((type == REG_SZ || type == REG_EXPAND_SZ) && memchr(command, 0, size)) {
+    if ((type == REG_SZ || type == REG_EXPAND_SZ) && FindByte(command, 0, size)) {
         const char* log = LogPathOfUninstallString(command);
         char normal[MAX_PATH];
-        same = log && NormalisePath(log, normal) && strcmp(normal, normalLog) == 0;
+        same = log && NormalisePath(log, normal) && CompareText(normal, normalLog) == 0;
     }
-    free(command);
+    FreeBlock(command);
     return same;
 }
 
 // HKEY_LOCAL_MACHINE's Uninstall key path of a key name; 0 when it does not fit.
 int KeyPath(const char* name, char* out, size_t size)
 {
-    int length = snprintf(out, size, "%s\\%s", kUninstallKey, name);
+    int length = FormatText(out, size, "%s\\%s", kUninstallKey, name);
     return length > 0 && (size_t)length < size;
 }
 
@@ -78,28 +77,28 @@ int KeyPath(const char* name, char* out, size_t size)
 int DeleteKeyRecord(const char* name, char* record, size_t size)
 {
     char keyText[LOG_ESCAPED_CAPACITY];
-    int length = snprintf(keyText, sizeof keyText, "%s\\%s\\%s", kRootName, kUninstallKey, name);
+    int length = FormatText(keyText, sizeof keyText, "%s\\%s\\%s", kRootName, kUninstallKey, name);
     if (length <= 0 || (size_t)length >= MAX_PATH || !EscapeText(keyText)) return 0;
     char stamp[17];
     MakeTimestamp(stamp);
-    length = snprintf(record, size, "%s:RegDeleteKey::\"%s\"", stamp, keyText);
+    length = FormatText(record, size, "%s:RegDeleteKey::\"%s\"", stamp, keyText);
     return length > 0 && (size_t)length < size;
 }
 
 int WriteText(HKEY key, const char* name, const char* text)
 {
-    return RegWriteValue(key, name, REG_SZ, text, (unsigned)strlen(text) + 1);
+    return RegWriteValue(key, name, REG_SZ, text, (unsigned)TextLength(text) + 1);
 }
 
 // Every value of the entry; 0 at the first that cannot be written.
 int WriteValues(HKEY key, const UninstallEntry* entry)
 {
     char command[2 * MAX_PATH + 8];
-    snprintf(command, sizeof command, "\"%s\" %s", entry->launcher, entry->logPath);
+    FormatText(command, sizeof command, "\"%s\" %s", entry->launcher, entry->logPath);
     if (!WriteText(key, "DisplayName", entry->displayName) || !WriteText(key, "UninstallString", command)) return 0;
     if (entry->iconFile && entry->iconFile[0]) {
         char icon[MAX_PATH + 16];
-        snprintf(icon, sizeof icon, "%s,%d", entry->iconFile, entry->iconIndex);
+        FormatText(icon, sizeof icon, "%s,%d", entry->iconFile, entry->iconIndex);
         if (!WriteText(key, "DisplayIcon", icon)) return 0;
     }
     if (entry->publisher && entry->publisher[0] && !WriteText(key, "Publisher", entry->publisher)) return 0;
@@ -125,21 +124,21 @@ int FindUninstallKeyName(const char* displayName, const char* logPath, char* nam
     char candidate[UNINSTALL_KEY_NAME_SIZE];
     int found = 0;
     for (unsigned i = 0; i < kCandidates; ++i) {
-        snprintf(candidate, sizeof candidate, "%s %08x", part, hash + i);
+        FormatText(candidate, sizeof candidate, "%s %08x", part, hash + i);
         HKEY key = nullptr;
         LONG opened = RegOpenKeyExA(parent, candidate, 0, KEY_QUERY_VALUE, &key);
         if (opened == ERROR_SUCCESS) {
             int same = IsSameInstallation(key, normalLog);
             RegCloseKey(key);
             if (same) {
-                strcpy(name, candidate);
+                CopyText(name, candidate);
                 *existing = 1;
                 found = 1;
                 break;
             }
         } else if (opened == ERROR_FILE_NOT_FOUND && !found) {
             // The first free name, unless this installation's key turns up further on.
-            strcpy(name, candidate);
+            CopyText(name, candidate);
             *existing = 0;
             found = 1;
         }

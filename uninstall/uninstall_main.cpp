@@ -4,21 +4,36 @@
 // nothing of the game's folder open. It shows nothing and always ends with exit code 0. When
 // strings.dat is there but cannot be copied, it starts nothing and leaves nothing behind.
 #include <windows.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "paths.h"
 #include "process.h"
 #include "restart.h"
+#include "runtime/memory.h"
+#include "runtime/text.h"
 
 static const char kStringsName[] = "\\strings.dat";
 // The strings copy is tried for about two seconds before the launcher gives up.
 static const int kCopyAttempts = 20;
 static const DWORD kCopyRetryMs = 100;
 
-// The command line after the program name and the blanks that separate it: the install
-// log's path, passed on unchanged. Quotes, blanks and tabs are never trail bytes of a
-// double-byte character, so a plain byte scan is safe here.
+// The install log's path from the text after the program name: one pair of double quotes
+// around it is taken off (as a player types a path with blanks in Run, or a shell passes
+// one), since a path never holds a double quote and the remover quotes it again. Blanks
+// after the closing quote are passed over. The text is changed in place.
+static char* LogPathOfArguments(char* arguments)
+{
+    size_t length = TextLength(arguments);
+    while (length > 0 && (arguments[length - 1] == ' ' || arguments[length - 1] == '\t')) --length;
+    if (length >= 2 && arguments[0] == '"' && arguments[length - 1] == '"') {
+        arguments[length - 1] = '\0';
+        return arguments + 1;
+    }
+    return arguments;
+}
+
+// The command line after the program name and the blanks that separate it. Quotes, blanks
+// and tabs are never trail bytes of a double-byte character, so a plain byte scan is safe
+// here.
 static const char* ReceivedArguments()
 {
     const char* p = GetCommandLineA();
@@ -41,7 +56,7 @@ static int StringsFileBesideProgram(char* path)
     path[length] = '\0';
     char* separator = FindLastSeparator(path);
     if (!separator) return 0;
-    strcpy(separator, kStringsName);
+    CopyText(separator, kStringsName);
     return 1;
 }
 
@@ -51,19 +66,19 @@ static char* BuildArguments(const char* stringsCopy, const char* logPath)
 {
     static const char kStrings[] = " /s:\"";
     static const char kLog[] = " /u:\"";
-    size_t size = strlen(kLog) + strlen(logPath) + 2;
-    if (stringsCopy) size += strlen(kStrings) + strlen(stringsCopy) + 1;
-    char* text = (char*)malloc(size);
+    size_t size = TextLength(kLog) + TextLength(logPath) + 2;
+    if (stringsCopy) size += TextLength(kStrings) + TextLength(stringsCopy) + 1;
+    char* text = (char*)AllocateBlock(size);
     if (!text) return NULL;
     text[0] = '\0';
     if (stringsCopy) {
-        strcat(text, kStrings);
-        strcat(text, stringsCopy);
-        strcat(text, "\"");
+        AppendToText(text, kStrings);
+        AppendToText(text, stringsCopy);
+        AppendToText(text, "\"");
     }
-    strcat(text, kLog);
-    strcat(text, logPath);
-    strcat(text, "\"");
+    AppendToText(text, kLog);
+    AppendToText(text, logPath);
+    AppendToText(text, "\"");
     return text;
 }
 
@@ -93,7 +108,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     char* removerCopy = (!haveStrings || stringsCopy) ? MakeTempName(NULL, "exe") : NULL;
     int ready = removerCopy != NULL;
     if (ready && haveStrings) ready = CopyStrings(stringsPath, stringsCopy);
-    char* arguments = ready ? BuildArguments(stringsCopy, ReceivedArguments()) : NULL;
+    char* received = NULL;
+    if (ready) {
+        const char* given = ReceivedArguments();
+        received = (char*)AllocateBlock(TextLength(given) + 1);
+        if (received) CopyText(received, given);
+    }
+    char* arguments = received ? BuildArguments(stringsCopy, LogPathOfArguments(received)) : NULL;
 
     HANDLE remover = NULL;
     if (arguments) {
@@ -107,7 +128,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         DeleteIfMade(stringsCopy);
     }
 
-    free(arguments);
+    FreeBlock(arguments);
+    FreeBlock(received);
     FreeIfNotNull(removerCopy);
     FreeIfNotNull(stringsCopy);
     return 0;

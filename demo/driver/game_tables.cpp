@@ -6,6 +6,7 @@
 #include "scramble_table.h"
 #include "setup_strings.h"
 #include "string_file.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool ReadTable(const std::string& path, const NamedString* names, int count, boo
         char* value = nullptr;
         if (file.MapString(names[i].name, &value)) {
             (*texts)[names[i].name] = value;
-            free(value);
+            FreeBlock(value);
         } else if (allRequired) {
             *error = path + ": no entry " + names[i].name;
             return false;

@@ -1,6 +1,8 @@
 #include "setup_pages.h"
 
+#include <string.h>
 #include <vector>
+#include "setup_added_strings.h"
 #include "gui_driver.h"
 #include "screen_capture.h"
 
@@ -17,6 +19,16 @@ bool StartsWith(const std::string& text, const std::string& lead)
 std::vector<HWND> Dialogs(DWORD processId)
 {
     return testutil::DialogsOf(processId);
+}
+
+// The text setup shows for the name: the table's, or setup's own for a name the table lacks.
+std::string SetupText(const Texts& setup, const char* name)
+{
+    std::string text = TextOf(setup, name);
+    if (!text.empty()) return text;
+    for (const AddedString& added : SetupAddedStrings)
+        if (strcmp(added.name, name) == 0) return added.english;
+    return text;
 }
 
 }  // namespace
@@ -44,10 +56,11 @@ std::string SetupPageName(const Texts& setup, HWND dialog)
     } byText[] = {
         {"szWelcome", "welcome"}, {"szDirectXError", "directx"}, {"szAskToQuit", "asktoquit"},
         {"szExitSetup", "exit"}, {"szFinish", "finish"}, {"szNotEnoughSpace", "diskspace"},
-        {"szBadLocation", "badlocation"}, {"szInsufficientDiskSpace", "diskfull"}, {"szInternalError", "nolog"},
+        {"szBadLocation", "badlocation"}, {"szInsufficientDiskSpace", "diskfull"}, {"szLogFolderError", "nolog"},
+        {"szLogDiskFull", "nolog"}, {"szFolderHasFiles", "folderhasfiles"},
     };
     for (const auto& t : byText)
-        if (text == TextOf(setup, t.name)) return t.page;
+        if (text == SetupText(setup, t.name)) return t.page;
     if (StartsWith(text, FormatLead(TextOf(setup, "szGameSwapSpaceWarning")))) return "gameswap";
     if (StartsWith(text, FormatLead(TextOf(setup, "szTempSwapSpaceWarning")))) return "tempswap";
     return "other";

@@ -14,6 +14,7 @@
 #include "tour.h"
 
 #include <windows.h>
+#include <string.h>
 #include <vector>
 #include "gui_driver.h"
 #include "installed_game.h"
@@ -162,7 +163,9 @@ bool Warnings(Tour& tour)
     return Finish(&run);
 }
 
-// A copy that fails: the page goes, setup says why, and the wizard ends on its Exit page.
+// A copy that fails: the page goes, setup says why, and the wizard ends on its Exit page (or,
+// when the install log could not be made, goes back to the destination page, where the player
+// quits).
 bool CopyFails(SetupRun* run, const char* message, const char* shot)
 {
     // The copy page may be gone before it is seen.
@@ -176,6 +179,8 @@ bool CopyFails(SetupRun* run, const char* message, const char* shot)
     }
     Say("%s: \"%s\"", page.name.c_str(), testutil::ItemText(page.window, PAGE_TEXT).c_str());
     if (!ShootWindow(run->shots, shot, page.window) || !Press(run, page, FIRST_BUTTON)) return false;
+    if (strcmp(message, "nolog") == 0 && (!Step(run, "destination", PAGE_CANCEL) || !Step(run, "asktoquit", FIRST_BUTTON)))
+        return false;
     return Step(run, "exit", FIRST_BUTTON) && Finish(run);
 }
 
@@ -229,7 +234,8 @@ bool NoLog(Tour& tour)
     if (!StartSetup(&run, kMedium)) return false;
     return Step(&run, "welcome", FIRST_BUTTON) && Step(&run, "ereg", EREG_LATER) &&
            Step(&run, "destination", DEST_CHOOSE) && Browse(&run, folder) &&
-           Step(&run, "destination", DEST_INSTALL) && CopyFails(&run, "nolog", "setup-no-log");
+           Step(&run, "destination", DEST_INSTALL) && Step(&run, "folderhasfiles", FIRST_BUTTON) &&
+           CopyFails(&run, "nolog", "setup-no-log");
 }
 
 // An installation with the player's usual answers; with shot names for the copy page, it is
@@ -245,12 +251,17 @@ bool Install(Tour& tour, const char* medium, const char* copyShot = nullptr, con
     if (!Step(&run, "ereg", EREG_LATER)) return false;
     if (!Step(&run, "destination", DEST_INSTALL)) return false;
     Page copy;
-    if (!ExpectPage(&run, "copy", &copy, 60000)) return false;
-    if (copyShot ? !HoldCopy(&run, copy, copyShot, questionShot ? questionShot : "", false)
-                 : !WaitUntilLeft(copy.window, run.process.dwProcessId, 300000))
+    // Without a picture to take, a copy that was over before its page was seen is fine.
+    if (!ExpectPage(&run, copyShot || finishShot ? "copy" : "copy|finish", &copy, 60000)) return false;
+    if (copy.name == "copy") {
+        if (copyShot ? !HoldCopy(&run, copy, copyShot, questionShot ? questionShot : "", false)
+                     : !WaitUntilLeft(copy.window, run.process.dwProcessId, 300000))
+            return false;
+        run.left = copy.window;
+        if (!Step(&run, "finish", FIRST_BUTTON, finishShot)) return false;
+    } else if (!Press(&run, copy, FIRST_BUTTON)) {
         return false;
-    run.left = copy.window;
-    if (!Step(&run, "finish", FIRST_BUTTON, finishShot)) return false;
+    }
     return Finish(&run);
 }
 

@@ -2,8 +2,8 @@
 // at dusk. Each left click catches a falling star where the mouse is; a right click lets
 // them all go. The picture is read from pictures\harbor.bmp beside the program.
 #include <windows.h>
-#include <stdio.h>
-#include <string.h>
+#include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void LoadHarbour()
 {
     char path[MAX_PATH + 32];
     ProgramFolder(path, MAX_PATH);
-    strcat(path, "pictures\\harbor.bmp");
+    AppendToText(path, "pictures\\harbor.bmp");
     g_picture = (HBITMAP)LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!g_picture) return;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -64,8 +64,8 @@ void LoadHarbour()
 void UpdateTitle(HWND window)
 {
     char title[80];
-    if (g_caught == 0) strcpy(title, TITLE);
-    else sprintf(title, "%s - %d star%s caught", TITLE, g_caught, g_caught == 1 ? "" : "s");
+    if (g_caught == 0) CopyText(title, TITLE);
+    else FormatText(title, sizeof title, "%s - %d star%s caught", TITLE, g_caught, g_caught == 1 ? "" : "s");
     SetWindowTextA(window, title);
 }
 
@@ -104,7 +104,7 @@ void Paint(HWND window)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
         const char text[] = "The harbour picture (pictures\\harbor.bmp) is missing.";
-        TextOutA(dc, 20, 20, text, (int)strlen(text));
+        TextOutA(dc, 20, 20, text, (int)TextLength(text));
     }
     HBRUSH gold = CreateSolidBrush(RGB(255, 220, 60));
     HPEN rim = CreatePen(PS_SOLID, 1, RGB(255, 250, 210));

@@ -2,9 +2,9 @@
 // and keeps them beside itself. setup starts it as "register.exe nobg": setup's own background
 // is on the screen then, so the program shows no background of its own.
 #include <windows.h>
-#include <string.h>
 
 #include "registration_form.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
 HWND CreateBackground(HINSTANCE instance)
 {
     WNDCLASSA windowClass;
-    memset(&windowClass, 0, sizeof windowClass);
+    FillBytes(&windowClass, 0, sizeof windowClass);
     windowClass.lpfnWndProc = BackgroundProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);

@@ -1,8 +1,8 @@
 #include "registration_record.h"
 
 #include <windows.h>
-#include <stdio.h>
-#include <string.h>
+#include "runtime/format.h"
+#include "runtime/text.h"
 
 void ProgramFolder(char* folder, unsigned size)
 {
@@ -21,8 +21,8 @@ void ProgramFolder(char* folder, unsigned size)
 
 int IsValidRegistration(const char* name, const char* email)
 {
-    const char* at = strchr(email, '@');
-    return name[0] && at && at > email && at[1] && !strchr(at + 1, '@');
+    const char* at = FindChar(email, '@');
+    return name[0] && at && at > email && at[1] && !FindChar(at + 1, '@');
 }
 
 int SaveRegistration(const char* name, const char* email)
@@ -30,13 +30,13 @@ int SaveRegistration(const char* name, const char* email)
     char path[MAX_PATH + 32];
     ProgramFolder(path, MAX_PATH);
     if (!path[0]) return 0;
-    size_t length = strlen(path);
-    snprintf(path + length, sizeof path - length, "%sregistration.txt", path[length - 1] == '\\' ? "" : "\\");
+    size_t length = TextLength(path);
+    FormatText(path + length, sizeof path - length, "%sregistration.txt", path[length - 1] == '\\' ? "" : "\\");
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     char text[1024];
-    int size = snprintf(text, sizeof text, "Name: %s\r\nE-mail: %s\r\n", name, email);
-    if (size < 0 || size >= (int)sizeof text) size = (int)strlen(text);
+    int size = FormatText(text, sizeof text, "Name: %s\r\nE-mail: %s\r\n", name, email);
+    if (size < 0 || size >= (int)sizeof text) size = (int)TextLength(text);
     DWORD written = 0;
     BOOL ok = WriteFile(file, text, (DWORD)size, &written, nullptr) && written == (DWORD)size;
     CloseHandle(file);

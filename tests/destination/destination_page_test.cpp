@@ -179,6 +179,34 @@ TEST_CASE("swap space warnings: the destination drive, the temporary folder's dr
     }
 }
 
+TEST_CASE("swap sizes at the largest the table can give are summed in 64 bits: the warnings come, no wrap lets them pass")
+{
+    UseTestStrings();
+    const int savedGame = g_gameSwapBytes, savedTemp = g_tempSwapBytes;
+    g_gameSwapBytes = 2147483647;
+    g_tempSwapBytes = 2147483647;
+    // Needed + both swap sizes (the temporary folder on T: as well) is 4 GB and 1 MB, which
+    // 32 bits would wrap to less than 1 MB.
+    SetTempFolder("T:\\Temp");
+    SetDestination("T:\\Game");
+    g_neededBytes = MB;
+    g_totalBytes = 0;
+    Page page = OpenPage();
+    REQUIRE(page.window);
+    testutil::PostClick(page.window, IDC_INSTALL);
+    HWND game = WaitForMessageDialog();
+    REQUIRE(game);
+    CHECK(ItemText(game, IDC_MESSAGE_TEXT) == "Game 4096.9 MB on T:\\");
+    CHECK(Answer(game, IDC_FIRST_BUTTON));
+    HWND temp = WaitForMessageDialog();
+    REQUIRE(temp);
+    CHECK(ItemText(temp, IDC_MESSAGE_TEXT) == "Temp 2047.9 MB on T:\\ %s %d");
+    CHECK(Answer(temp, IDC_FIRST_BUTTON));
+    CHECK(PageResult(page) == IDC_INSTALL);
+    g_gameSwapBytes = savedGame;
+    g_tempSwapBytes = savedTemp;
+}
+
 TEST_CASE("Choose: a CD-ROM folder and a drive that does not exist are refused and the browser opens again")
 {
     UseTestStrings();

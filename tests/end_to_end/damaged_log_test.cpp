@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "added_strings.h"
+#include "remover_added_strings.h"
 #include "gui_driver.h"
 #include "install_log.h"
 #include "installation.h"
@@ -21,8 +21,8 @@ enum { GO_ON = 1001, CANCEL = 1002, TEXT = 1003, TEXT2 = 1004, LIST = 1005 };
 
 std::string BuiltIn(const char* name)
 {
-    for (const OptionalString& s : RemoverAddedStrings)
-        if (std::string(s.name) == name) return s.builtIn;
+    for (const AddedString& s : RemoverAddedStrings)
+        if (std::string(s.name) == name) return s.english;
     FAIL("no added string " << name);
     return "";
 }

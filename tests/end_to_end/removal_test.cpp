@@ -273,6 +273,19 @@ TEST_CASE("clean removal: confirmation, removal, final message; nothing of the i
     }
 }
 
+TEST_CASE("the launcher given the log path in double quotes, as typed in Run: the game is removed")
+{
+    std::string table = Table();
+    Installation in = Install("quoted", &table);
+    RemoverRun run;
+    StartProgram(&run, "\"" + in.launcher + "\" \"" + in.logPath + "\"", in.temp);
+    Confirm(&run, IDYES);
+    ExpectBox(&run, Text("szInformation"), WithName(Text("szDeleted")));
+    REQUIRE(WaitForEnd(&run));
+    CheckRemoved(in);
+    CheckTempCleanedUp(run);
+}
+
 TEST_CASE("No at the confirmation changes nothing")
 {
     std::string table = Table();

@@ -16,6 +16,7 @@
 #include "setup_ids.h"
 #include "test_util.h"
 #include "ui_thread.h"
+#include "runtime/memory.h"
 
 using testutil::ItemText;
 
@@ -236,8 +237,8 @@ TEST_CASE("a folder that does not exist yet: the tree shows its deepest existing
     REQUIRE(result);
     REQUIRE(result != (char*)-1);
     CHECK(std::string(result) == initial);
-    CHECK(_msize(result) == MAX_PATH);
-    free(result);
+    CHECK(HeapSize(GetProcessHeap(), 0, result) == MAX_PATH);   // the programs' blocks come from the process heap
+    FreeBlock(result);
     CHECK_FALSE(testutil::Exists(initial));
 }
 
@@ -328,7 +329,7 @@ TEST_CASE("a typed folder rebuilds the tree and selects its drive when the edit 
     char* result = b.Close(IDOK);
     REQUIRE(result);
     CHECK(std::string(result) == "C:\\gitest\\browse\\Games\\Beta");
-    free(result);
+    FreeBlock(result);
 }
 
 TEST_CASE("removable drives are not read until their drive item is opened; an empty one has no disk")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while over its seeds and a corpus folder:
 #   run_fuzz.sh FUZZ_BUILD_DIR STRTABLE TARGET SECONDS CORPUS_DIR [LIBFUZZER_ARGS...]
-# TARGET is string_table or install_log. Seeds: tests/fuzz/seeds/TARGET and, for the string
+# TARGET is string_table, install_log or medium_texts. Seeds: tests/fuzz/seeds/TARGET and, for the string
 # table, the demo tables as text and packed with STRTABLE. New inputs go to CORPUS_DIR, kept
 # from run to run (scripts/fuzz.sh), or to a fresh folder when it is "-" (the test suite). A
 # finding stops the run with exit 1; its input is left in FUZZ_BUILD_DIR/findings-TARGET/, to
@@ -23,7 +23,7 @@ findings=$bin_dir/findings-$target
 mkdir -p "$findings"
 
 seeds=("$here/seeds/$target")
-if [ "$target" = string_table ]; then
+if [ "$target" = string_table ] || [ "$target" = medium_texts ]; then
   mkdir -p "$work/demo"
   for table in "$source_root"/demo/*.txt; do
     name=$(basename "$table" .txt)

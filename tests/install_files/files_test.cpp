@@ -7,6 +7,7 @@
 
 #include "files_fixture.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 using files::Fixture;
 using files::MakeTree;
@@ -363,7 +364,7 @@ TEST_CASE("an existing file is replaced only by a complete copy: a cancel or a f
         UninstallFromLog(f.log.c_str(), &list, nullptr, nullptr);
         REQUIRE(list != nullptr);
         UninstallFromLog(list, nullptr, nullptr, nullptr);
-        free(list);
+        FreeBlock(list);
         after = testutil::ReadFile(target);
         CHECK_MESSAGE(after == original, after.size() << " bytes");
         bool found = false;

@@ -180,16 +180,12 @@ TEST_CASE("an abort raised from the step-complete report reaches the caller with
         Fixture f(c.name);
         REQUIRE(f.session != nullptr);
         MakeTree(f.setup + "\\data", {{"a.txt", "a"}, {"sub\\b.txt", "b"}, {"big.bin", Bytes(kBigSize / 4, 'z')}});
-        f.recorder.throwOnStepComplete = true;
+        f.recorder.jumpOnStepComplete = true;
         if (c.cancelFirst) f.recorder.cancelOnSource = "big.bin";
-        bool caught = false;
-        try {
-            f.Install("data", "", INSTALL_SUBFOLDERS);
-        } catch (const logread::AbortInstall& abort) {
-            caught = true;
-            CHECK(abort.session == f.session);
-        }
+        bool caught = __builtin_setjmp(f.recorder.abortFrame) != 0;
+        if (!caught) f.Install("data", "", INSTALL_SUBFOLDERS);
         CHECK(caught);
+        CHECK(f.recorder.abortedSession == f.session);
         CHECK(f.recorder.StepCompletes() == 1);
         CHECK(f.recorder.reports.back().stepComplete == 1);
         CHECK(CountRecords(f.log, f.dest + "\\big.bin") == 1);
@@ -207,13 +203,16 @@ TEST_CASE("an abort raised from the step-complete report reaches the caller with
 
 namespace {
 
-// Bytes in use on the C library's heap, where the engine's blocks come from.
+// Bytes in use on the process heap, where the engine's blocks come from.
 size_t HeapInUse()
 {
-    _HEAPINFO info = {};
+    HANDLE heap = GetProcessHeap();
+    PROCESS_HEAP_ENTRY entry = {};
     size_t used = 0;
-    while (_heapwalk(&info) == _HEAPOK)
-        if (info._useflag == _USEDENTRY) used += info._size;
+    HeapLock(heap);
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+    HeapUnlock(heap);
     return used;
 }
 
@@ -224,17 +223,14 @@ TEST_CASE("aborted operations leave no heap blocks behind")
     Fixture f("progress_abort_heap");
     REQUIRE(f.session != nullptr);
     MakeTree(f.setup + "\\data", {{"a.txt", "a"}, {"sub\\b.txt", "b"}, {"big.bin", Bytes(300000, 'h')}});
-    f.recorder.throwOnStepComplete = true;
+    f.recorder.jumpOnStepComplete = true;
     f.recorder.reports.reserve(1000);
     auto aborted = [&f]() {
         f.recorder.reports.clear();
         f.recorder.cancelled = false;
         f.recorder.cancelOnSource = "big.bin";
-        try {
-            f.Install("data", "", INSTALL_SUBFOLDERS);
-        } catch (const logread::AbortInstall&) {
-            return true;
-        }
+        if (__builtin_setjmp(f.recorder.abortFrame)) return true;
+        f.Install("data", "", INSTALL_SUBFOLDERS);
         return false;
     };
     // The first run records the items; later runs find them recorded and only copy again.

@@ -10,6 +10,7 @@
 #include "install_log.h"
 #include "log_text.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string Body(HANDLE file, int type, unsigned offset, unsigned* length = null
     char* body = ReadLogBody(file, type, offset, length);
     REQUIRE(body != nullptr);
     std::string text = body;
-    free(body);
+    FreeBlock(body);
     return text;
 }
 

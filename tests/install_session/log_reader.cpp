@@ -115,9 +115,10 @@ int Recorder::FileDoneFor(const std::string& sourceName) const
     return n;
 }
 
-void RecordReport(InstallProgress* progress, void* userData)
+// Records the report and applies the cancel rule; 1 for a step-complete report. The jump
+// comes after it, when nothing of it is left to destroy.
+static int RecordOneReport(InstallProgress* progress, Recorder* recorder)
 {
-    Recorder* recorder = (Recorder*)userData;
     Report r;
     r.stepBytes = progress->stepBytes;
     r.deletedBytes = progress->deletedBytes;
@@ -133,7 +134,16 @@ void RecordReport(InstallProgress* progress, void* userData)
         *progress->cancelFlag = 1;
         recorder->cancelled = true;
     }
-    if (r.stepComplete && recorder->throwOnStepComplete) throw AbortInstall{progress->session};
+    return r.stepComplete;
+}
+
+void RecordReport(InstallProgress* progress, void* userData)
+{
+    Recorder* recorder = (Recorder*)userData;
+    if (RecordOneReport(progress, recorder) && recorder->jumpOnStepComplete) {
+        recorder->abortedSession = progress->session;
+        __builtin_longjmp(recorder->abortFrame, 1);
+    }
 }
 
 void Attach(InstallSession* session, Recorder* recorder)

@@ -43,18 +43,17 @@ struct Report {
     int stepComplete;
 };
 
-struct AbortInstall {
-    InstallSession* session;
-};
-
 // Records every report. cancelOnSource: the first per-chunk report whose source ends with
-// this name stores 1 in the cancel flag. throwOnStepComplete: the step-complete report throws
-// AbortInstall.
+// this name stores 1 in the cancel flag. jumpOnStepComplete: the step-complete report jumps
+// back to abortFrame (marked by the caller with __builtin_setjmp), as setup's abort of an
+// installation does, and abortedSession is then that report's session.
 struct Recorder {
     std::vector<Report> reports;
     std::string cancelOnSource;
     bool cancelled = false;
-    bool throwOnStepComplete = false;
+    bool jumpOnStepComplete = false;
+    void* abortFrame[5] = {};
+    InstallSession* abortedSession = nullptr;
 
     int StepCompletes() const;
     // The step-complete report's bytes (the last one).

@@ -165,7 +165,6 @@ TEST_CASE("files that are no logs, or are held by another program, are refused")
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"empty.log", ""},
         {"short.log", "vexouninstal"},
         {"other.log", "vexouninstalX\r\n0:delete::\"x\""},
     };
@@ -188,6 +187,24 @@ TEST_CASE("files that are no logs, or are held by another program, are refused")
     CHECK(OpenInstallLog(held.c_str(), &status) == nullptr);
     CHECK(status == INSTALL_LOG_IN_USE);
     testutil::ReleaseHeld(holder);
+}
+
+TEST_CASE("an empty file where the log goes is what a cut-short attempt left: a new log is made there")
+{
+    std::string dir = testutil::FreshDir("session_empty");
+    std::string log = dir + "\\logs\\empty.log";
+    CreateDirectoryA((dir + "\\logs").c_str(), nullptr);
+    testutil::WriteFile(log, "");
+    int status = -1;
+    InstallSession* s = OpenInstallLog(log.c_str(), &status);
+    REQUIRE(s != nullptr);
+    CHECK(status == INSTALL_OK);
+    CHECK(s->openedSize == (unsigned)LOG_SIGNATURE_LENGTH);   // every record in it is this session's
+    CloseInstallLog(s);
+    logread::LogContents contents = ReadLog(log);
+    CHECK(contents.type == LOG_TYPE_SCRAMBLED);
+    REQUIRE_FALSE(contents.lines.empty());
+    CHECK(logread::Lower(logread::RecordPath(contents.lines.back())) == logread::Lower(log));
 }
 
 TEST_CASE("a type-1 log is read and appended to in plain text")

@@ -21,11 +21,13 @@
 #include "log_reader.h"
 #include "round_trip_fixture.h"
 #include "program_entries.h"
+#include "remover_run.h"
 #include "setup_medium.h"
 #include "shell_links.h"
 #include "test_util.h"
 #include "uninstall_engine.h"
 #include "wizard_pages.h"
+#include "runtime/memory.h"
 
 using namespace roundtrip;
 
@@ -266,7 +268,7 @@ struct Game {
             }
             if (list) {
                 UninstallFromLog(list, nullptr, nullptr, nullptr);
-                free(list);
+                FreeBlock(list);
             } else {
                 differences += "the log could not be read\n";
             }
@@ -351,7 +353,11 @@ TEST_CASE("setup.exe killed at any moment of its copy leaves a log from which th
     Recorded recorded = ReadRecorded(game);
     REQUIRE(recorded.openingSize > 0);
     REQUIRE(recorded.items.size() > 10);
-    CHECK(recorded.items.back().itemIsKey);   // the list entry is the last record
+    // The list entry is recorded right after the launcher and the remover's strings, before the
+    // game's data, so that an installation cut short is listed.
+    REQUIRE(recorded.items.size() > 2);
+    CHECK(logread::Lower(recorded.items[1].item) == logread::Lower(game.uninstall + "\\strings.dat"));
+    CHECK(recorded.items[2].itemIsKey);
     game.openingSize = recorded.openingSize;
     CHECK(game.RemoveAndCompare(before, keysBefore) == "");
     MESSAGE(recorded.items.size() << " items recorded after the log's opening; copy " << whole.copyTime << " ms");
@@ -401,4 +407,49 @@ TEST_CASE("setup.exe killed at any moment of its copy leaves a log from which th
     CHECK(partial > 0);
     CHECK(killPoints >= 50);
     CHECK(failures == 0);
+}
+
+TEST_CASE("setup.exe killed during its copy is listed, and its list entry alone removes everything it made")
+{
+    Game game;
+    MachineState before = Snapshot(game.root);
+    std::set<std::string> keysBefore = ListKeys();
+
+    KillPoint point;
+    point.kind = KillPoint::ITEM;
+    point.item = game.dest + "\\bin\\engine.dll";   // the game's data is being copied
+    RunSeen seen = game.Run(point);
+    REQUIRE(seen.killedDuringCopy);
+    CHECK_FALSE(testutil::Exists(game.group));   // the Start-menu group comes last: not made yet
+    std::vector<testutil::ProgramEntry> entries = testutil::ProgramEntriesForLog(game.log);
+    REQUIRE(entries.size() == 1);
+
+    // The list's Remove: its UninstallString as the list hands it to the system, every
+    // question of the remover answered yes (or OK).
+    std::string temp = testutil::FreshDir("killed_setup_temp");
+    {
+        RemoverRun run;
+        StartProgram(&run, entries[0].uninstallString, temp);
+        for (int boxes = 0; boxes < 5 && !Poll(&run); ++boxes) {
+            HWND box = WaitForRemoverBox(&run, 5000);
+            if (!box) break;
+            BoxSeen shown = ReadBox(box);
+            bool question = std::find(shown.buttons.begin(), shown.buttons.end(), IDYES) != shown.buttons.end();
+            Answer(box, question ? IDYES : IDOK);
+        }
+        CHECK(WaitForEnd(&run, 30000));
+        // The remover's own copy is left for the restart, as after every removal; the rest of
+        // the machine is compared below.
+        CheckTempCleanedUp(run);
+    }
+    if (before.pending.empty()) testutil::ClearPendingMoves();
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    if (!before.wininitExists) DeleteFileA((std::string(windows) + "\\wininit.ini").c_str());
+    std::string differences = Differences(Counted(before), Counted(Snapshot(game.root)));
+    if (testutil::Exists(game.group)) differences += "the Start-menu group is left\n";
+    for (const std::string& k : ListKeys())
+        if (!keysBefore.count(k)) differences += "list entry " + k + " is left\n";
+    CHECK_MESSAGE(differences.empty(), differences);
+    if (!differences.empty()) game.CleanUp(before, keysBefore);
 }

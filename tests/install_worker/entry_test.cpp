@@ -14,6 +14,7 @@
 #include "install_worker.h"
 #include "install_log.h"
 #include "log_reader.h"
+#include "paths.h"
 #include "program_entries.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
@@ -21,6 +22,7 @@
 #include "uninstall_engine.h"
 #include "uninstall_entry.h"
 #include "wizard_state.h"
+#include "runtime/memory.h"
 
 using testutil::ProgramEntry;
 using testutil::ProgramEntriesForLog;
@@ -103,7 +105,7 @@ void RemoveThroughEngine(const Medium& m)
     UninstallFromLog(m.logPath.c_str(), &logs, nullptr, nullptr);
     REQUIRE(logs);
     UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    FreeBlock(logs);
 }
 
 std::string ShortForm(const std::string& path)
@@ -250,7 +252,7 @@ TEST_CASE("an entry is written only by a real run whose log takes its record, an
     UninstallFromLog(log.c_str(), &logs, nullptr, nullptr);
     REQUIRE(logs);
     UninstallFromLog(logs, nullptr, nullptr, nullptr);
-    free(logs);
+    FreeBlock(logs);
     CHECK(ProgramEntriesForLog(log).empty());
     CHECK_FALSE(testutil::Exists(dest));
 }
@@ -361,7 +363,7 @@ TEST_CASE("two installations side by side keep two keys, and each removal takes 
     CheckNothingLeft(b, sharedBefore);
 }
 
-TEST_CASE("a quit during a second installation into the same destination rolls back the whole log, the key included")
+TEST_CASE("a quit during a second installation into the same destination keeps the first whole: files, group, entry, counts, and its removal")
 {
     UseTestStrings();
     g_hwndMain = Background();
@@ -370,6 +372,10 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
     Install(m);
     ProgramEntry entry = EntryOf(m);
+    std::map<std::string, DWORD> sharedInstalled = testutil::SharedDllValues();
+    unsigned logSize = testutil::ListedSize(m.logPath);
+    // The player's own file beside the game: neither run knows it.
+    testutil::WriteFile(m.InDest("save1.sav"), "the player's save");
 
     // Quit during the second installation, at its first progress (the large file is there
     // from the first one): the copy holds until the question is answered, long before the
@@ -388,10 +394,26 @@ TEST_CASE("a quit during a second installation into the same destination rolls b
     REQUIRE(press.pressed);
     REQUIRE(question);
     CHECK(next == SETUP_EXIT);
+
+    // The first installation as it was: every file whole, the group, the list entry, the log
+    // (the second run added nothing it kept), the counts it took.
+    CHECK(GetFileSizeBySearch(m.InDest("big.bin").c_str()) == 24u << 20);
+    CHECK(testutil::ReadFile(m.InDest("game.exe")) == FileBytes("game.exe", 100));
+    CHECK(testutil::Exists(m.launcher));
+    CHECK(testutil::Exists(m.strings));
+    CHECK(TreeEntries(m.group).size() == 5);
+    CheckEntryValues(m, EntryOf(m));
+    CHECK(EntryOf(m).key == entry.key);
+    CHECK(testutil::ListedSize(m.logPath) >= logSize);
+    CHECK(testutil::SharedDllValues() == sharedInstalled);
+    CHECK(testutil::ReadFile(m.InDest("save1.sav")) == "the player's save");
+
+    // And it still removes, all but the player's file.
+    RemoveThroughEngine(m);
+    CHECK(testutil::ReadFile(m.InDest("save1.sav")) == "the player's save");
+    DeleteFileA(m.InDest("save1.sav").c_str());
+    RemoveDirectoryA(m.dest.c_str());
     CheckNothingLeft(m, sharedBefore);
-    bool found = true;
-    testutil::RegGet(HKEY_LOCAL_MACHINE, KeyPath(entry.key), "DisplayName", &found);
-    CHECK_FALSE(found);
 }
 
 TEST_CASE("a list key the user may not write: the installation goes on, with no entry and no record on Windows NT")

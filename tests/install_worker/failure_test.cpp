@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "added_strings.h"
+#include "setup_added_strings.h"
 #include "copy_fixture.h"
 #include "copy_page.h"
 #include "gui_driver.h"
@@ -76,11 +76,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The test's strings, and the added names with their built-in texts (a table made before them).
+// The test's strings; the added names keep their built-in texts (a table made before them).
 void UseStrings()
 {
     UseTestStrings();
-    MapOptionalStrings(nullptr, SetupAddedStrings, SETUP_ADDED_STRING_COUNT);
 }
 
 }  // namespace

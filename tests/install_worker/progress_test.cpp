@@ -73,16 +73,16 @@ InstallSession* Session(int real)
     return session;
 }
 
-// Calls the callback; true when it raised the abort exception carrying the session.
+// Calls the callback; true when it jumped back to the thread's abort point with the session.
 bool Aborted(Record* record, unsigned* total)
 {
-    try {
-        CopyProgressCallback(&record->progress, total);
-    } catch (const InstallAbort& abort) {
-        CHECK(abort.session == record->progress.session);
-        return true;
-    }
-    return false;
+    InstallAbortPoint point;
+    BeginInstallAbort(&point);
+    bool aborted = INSTALL_ABORTED(&point);
+    if (!aborted) CopyProgressCallback(&record->progress, total);
+    EndInstallAbort(&point);
+    if (aborted) CHECK(point.session == record->progress.session);
+    return aborted;
 }
 
 struct Later {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "added_strings.h"
 #include "copy_fixture.h"
 #include "copy_page.h"
 #include "gui_driver.h"
@@ -18,7 +17,9 @@
 #include "install_worker.h"
 #include "installation.h"
 #include "log_reader.h"
+#include "page_loop.h"
 #include "paths.h"
+#include "setup_added_strings.h"
 #include "program_entries.h"
 #include "remover_run.h"
 #include "setup_ids.h"
@@ -215,19 +216,21 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
     CHECK(testutil::ReadFile(m.group + "\\" + group[3].file) == "[InternetShortcut]\r\nURL=http://vexo.example/\r\n");
     CHECK(testutil::ReadFile(m.group + "\\" + group[4].file) == "[InternetShortcut]\r\nURL=http://dovrak.example/\r\n");
 
-    // The log: the uninstall folder's chain and the log, the launcher, strings.dat, the data
-    // tree (folders before their contents), the group folder, the three links, the two sites.
+    // The log: the uninstall folder's chain and the log, the launcher, strings.dat, the entry
+    // in the list of installed programs (so that an installation cut short is listed), the
+    // data tree (folders before their contents), the group folder, the three links, the two
+    // sites.
     std::vector<std::string> records;
     for (const std::string& p : logread::RecordPaths(m.logPath)) records.push_back(Lowered(p));
     std::vector<std::string> head = {"c:\\gitest", m.root, m.dest, m.uninstall, m.logPath, m.launcher, m.strings};
     std::vector<std::string> data;
     for (const std::string& e : TreeEntries(m.source + "\\data"))
         data.push_back(Lowered(m.InDest(e.back() == '\\' ? e.substr(0, e.size() - 1) : e)));
-    std::vector<std::string> tail = {m.group};
-    for (const GroupEntry& e : group) tail.push_back(m.group + "\\" + e.file);
     std::vector<testutil::ProgramEntry> entries = testutil::ProgramEntriesForLog(m.logPath);
     REQUIRE(entries.size() == 1);
-    tail.push_back(std::string("HKEY_LOCAL_MACHINE\\") + testutil::kProgramListKey + "\\" + entries[0].key);
+    head.push_back(Lowered(std::string("HKEY_LOCAL_MACHINE\\") + testutil::kProgramListKey + "\\" + entries[0].key));
+    std::vector<std::string> tail = {m.group};
+    for (const GroupEntry& e : group) tail.push_back(m.group + "\\" + e.file);
     REQUIRE(records.size() == head.size() + data.size() + tail.size());
     for (size_t i = 0; i < head.size(); ++i) {
         CAPTURE(i);
@@ -253,9 +256,7 @@ TEST_CASE("a whole installation: its records in order, the group in menu order, 
         CAPTURE(i);
         CHECK(records[t + 1 + i] == Lowered(m.group + "\\" + group[i].file));
     }
-    // Then the entry in the list of installed programs.
-    CHECK(records[t + 6] == Lowered(tail.back()));
-    CHECK(RecordKind(logread::ReadLog(m.logPath).lines.back().c_str()) == RECORD_REG_DELETE_KEY);
+    CHECK(RecordKind(logread::ReadLog(m.logPath).lines[head.size() - 1].c_str()) == RECORD_REG_DELETE_KEY);
 
     RemoveThroughLink(m, m.group + "\\" + group[2].file);
     CheckNothingLeft(m, sharedBefore);
@@ -460,8 +461,8 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
     }
     SUBCASE("already in the launcher")
     {
-        // Leave about 100 KB free: less than the launcher needs.
-        testutil::WriteFile(filler, std::string((1 << 20) - 100000, 'f'));
+        // Leave half the launcher's size free: less than it needs, more than the log does.
+        testutil::WriteFile(filler, std::string((1 << 20) - LauncherBytes().size() / 2, 'f'));
         Medium m = MakeMedium("full_launcher", {{"one.bin", 1000}}, &strings, "T:\\Game");
         sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
@@ -477,7 +478,44 @@ TEST_CASE("a disk that runs full during the copy: the message, a rollback, the E
     }
 }
 
-TEST_CASE("a destination where the install log cannot be created: the message, nothing installed, the Exit page")
+namespace {
+
+// Fills the drive of the path to its last byte with one file.
+void FillDrive(const std::string& filler)
+{
+    HANDLE file = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(file != INVALID_HANDLE_VALUE);
+    std::string chunk(4096, 'f');
+    DWORD written = 1;
+    while (WriteFile(file, chunk.data(), (DWORD)chunk.size(), &written, nullptr) && written == chunk.size()) {}
+    for (DWORD size = 512; size >= 1; size /= 2)
+        while (WriteFile(file, chunk.data(), size, &written, nullptr) && written == size) {}
+    CloseHandle(file);
+}
+
+// The copy state as the page loop runs it, with the message it shows answered.
+int RunRealCopyState(FailureRun* seen)
+{
+    Driver driver;
+    Start(&driver, [&] { AnswerFailure(seen); });
+    int next = CopyState();
+    REQUIRE(Join(&driver));
+    return next;
+}
+
+void CheckLogFailureShown(const FailureRun& seen, const char* text)
+{
+    REQUIRE_MESSAGE(seen.message, "no message");
+    CHECK(seen.text == text);
+    CHECK(seen.caption == szInformation);
+    CHECK(seen.button == szOK);
+    CHECK(seen.owner == g_hwndMain);
+    CHECK(seen.pageClosed);
+}
+
+}  // namespace
+
+TEST_CASE("a destination where the install log cannot be created: the message naming the cause, nothing left, the destination page again")
 {
     UseTestStrings();
     g_hwndMain = Background();
@@ -487,14 +525,10 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         Medium m = MakeMedium("no_log_cdrom", kSmallTree, &strings, "R:\\Game");
         std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
         FailureRun seen;
-        Driver driver;
-        Start(&driver, [&] { AnswerFailure(&seen); });
-        int next = RunCopyState();
-        REQUIRE(Join(&driver));
-        CheckFailureShown(seen, szInternalError);
-        CHECK(next == SETUP_EXIT);
-        CHECK(g_setupState == SETUP_EXIT);
-        CHECK(g_cancelled == 1);
+        int next = RunRealCopyState(&seen);
+        CheckLogFailureShown(seen, szLogFolderError);
+        CHECK(next == SETUP_INSTALLTO);
+        CHECK(g_cancelled == 0);
         CHECK(TreeEntries("R:\\").empty());
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
@@ -507,19 +541,35 @@ TEST_CASE("a destination where the install log cannot be created: the message, n
         testutil::WriteFile(m.root + "\\Blocked", "a file of the user's");
         std::vector<std::string> before = TreeEntries(m.root);
         FailureRun seen;
-        Driver driver;
-        Start(&driver, [&] { AnswerFailure(&seen); });
-        MapOptionalStrings(nullptr, SetupAddedStrings, SETUP_ADDED_STRING_COUNT);
-        int next = RunCopyState();
-        REQUIRE(Join(&driver));
-        // The player's file is named: it is what keeps the log from being made.
-        std::string named = szFileInTheWay;
-        named.replace(named.find("%s"), 2, m.root + "\\Blocked");
-        CheckFailureShown(seen, named.c_str());
-        CHECK(next == SETUP_EXIT);
+        int next = RunRealCopyState(&seen);
+        CheckLogFailureShown(seen, szLogFolderError);
+        CHECK(next == SETUP_INSTALLTO);
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
         CHECK(TreeEntries(m.root) == before);
         CHECK(testutil::ReadFile(m.root + "\\Blocked") == "a file of the user's");
+    }
+    SUBCASE("a full drive: nothing of the attempt stays, and once the drive has room the same folder installs")
+    {
+        std::string filler = "T:\\filler.bin";
+        Medium m = MakeMedium("no_log_full", kSmallTree, &strings, "T:\\Games\\Game");
+        std::map<std::string, DWORD> sharedBefore = testutil::SharedDllValues();
+        FillDrive(filler);
+        FailureRun seen;
+        int next = RunRealCopyState(&seen);
+        CheckLogFailureShown(seen, szLogDiskFull);
+        CHECK(next == SETUP_INSTALLTO);
+        CHECK(g_cancelled == 0);
+        CHECK(TreeEntries("T:\\") == std::vector<std::string>{"filler.bin"});
+        CHECK(testutil::SharedDllValues() == sharedBefore);
+        CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
+
+        DeleteFileA(filler.c_str());
+        ResetCopyState();
+        CHECK(CopyState() == SETUP_FINISH);
+        CheckDataInstalled(m);
+        CHECK(TreeEntries(m.group).size() == 5);
+        RemoveThroughLink(m, m.group + "\\" + GroupInMenuOrder(m.group)[2].file);
+        CheckNothingLeft(m, sharedBefore);
     }
 }

@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "registry.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_CASE("RegWriteValue and RegReadValue round-trip values of each type")
     CHECK(type == REG_DWORD);
     CHECK(size == 4);
     CHECK(*(DWORD*)block == count);
-    free(block);
+    FreeBlock(block);
 
     // A value name that is a full path, as the shared-file counts use.
     const char path[] = "C:\\Program Files\\Some Long Name\\shared.dll";
@@ -95,7 +96,7 @@ TEST_CASE("RegWriteValue and RegReadValue round-trip values of each type")
     block = RegReadValue(k, path, nullptr, &size);
     REQUIRE(block != nullptr);
     CHECK(size == 4);
-    free(block);
+    FreeBlock(block);
 
     // The default value (null name).
     REQUIRE(RegWriteValue(k, nullptr, REG_SZ, "InternetShortcut", 17) == 1);
@@ -104,7 +105,7 @@ TEST_CASE("RegWriteValue and RegReadValue round-trip values of each type")
     CHECK(type == REG_SZ);
     CHECK(size == 17);
     CHECK(std::string((char*)block) == "InternetShortcut");
-    free(block);
+    FreeBlock(block);
 
     // An empty value is still a value.
     REQUIRE(RegWriteValue(k, "Empty", REG_BINARY, "", 0) == 1);
@@ -197,7 +198,7 @@ TEST_CASE("RegEnumSubKey and RegEnumName list names until the index runs out")
     unsigned index = 0;
     for (char* name; (name = RegEnumSubKey(k, index)) != nullptr; ++index) {
         keys.insert(name);
-        free(name);
+        FreeBlock(name);
     }
     CHECK(index == 3);
     CHECK(keys == std::set<std::string>{ "Alpha", "Beta Key", "Gamma" });
@@ -207,7 +208,7 @@ TEST_CASE("RegEnumSubKey and RegEnumName list names until the index runs out")
     std::set<std::string> values;
     for (index = 0; char* name = RegEnumName(k, index, 0); ++index) {
         values.insert(name);
-        free(name);
+        FreeBlock(name);
     }
     CHECK(index == 2);
     CHECK(values == std::set<std::string>{ "First", "C:\\Games\\shared.dll" });

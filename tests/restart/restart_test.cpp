@@ -10,6 +10,7 @@
 
 #include "restart.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ std::string TakeName(char* heapName)
 {
     REQUIRE(heapName != nullptr);
     std::string s = heapName;
-    free(heapName);
+    FreeBlock(heapName);
     return s;
 }
 

@@ -11,6 +11,7 @@
 
 #include "round_trip_fixture.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 using namespace roundtrip;
 
@@ -104,7 +105,7 @@ struct Installation {
         }
         if (!list) return "the log could not be read\n";
         UninstallFromLog(list, nullptr, nullptr, nullptr);
-        free(list);
+        FreeBlock(list);
         std::string differences = Differences(Counted(before), Counted(Snapshot(place.root)));
         if (!differences.empty()) {
             // Start the next kill from the state before.

@@ -7,6 +7,7 @@
 
 #include "install_log.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 namespace roundtrip {
 
@@ -83,7 +84,7 @@ std::vector<std::string> LogRecords(const std::string& log)
     if (!body) return texts;
     LogRecord* list = nullptr;
     ParseLogBody(body, &list);
-    free(body);
+    FreeBlock(body);
     for (LogRecord* r = list; r; r = r->next) texts.insert(texts.begin(), r->text);
     FreeRecordList(list);
     return texts;
@@ -166,7 +167,7 @@ std::vector<std::string> Remove(const std::string& log, UndoRecorder* recorder)
     REQUIRE_MESSAGE(list != nullptr, "no log collected from " << log);
     std::vector<std::string> paths = ListPaths(list);
     UninstallFromLog(list, nullptr, RecordUndo, recorder);
-    free(list);
+    FreeBlock(list);
     return paths;
 }
 
@@ -176,7 +177,7 @@ void RollBack(const std::string& log)
     UninstallFromLog(log.c_str(), &list, nullptr, nullptr);
     REQUIRE_MESSAGE(list != nullptr, "no log collected from " << log);
     UninstallFromLog(list, nullptr, nullptr, nullptr);
-    free(list);
+    FreeBlock(list);
 }
 
 static std::string Relative(const Place& place, const std::string& path)

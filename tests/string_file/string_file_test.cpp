@@ -10,6 +10,7 @@
 #include "scramble_table.h"
 #include "string_file.h"
 #include "test_util.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string Lookup(CStringFile& file, const char* name)
     char* value = nullptr;
     if (!file.MapString(name, &value)) return "<missing>";
     std::string copy = value;
-    free(value);
+    FreeBlock(value);
     return copy;
 }
 
@@ -148,8 +149,8 @@ TEST_CASE("lookups: copies, failures and sticky errors")
     CHECK(first != second);   // every lookup hands out its own copy
     first[0] = 'X';
     CHECK(std::string(second) == "alpha");
-    free(first);
-    free(second);
+    FreeBlock(first);
+    FreeBlock(second);
 
     char sentinel = 0;
     char* result = &sentinel;

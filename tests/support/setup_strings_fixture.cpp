@@ -5,6 +5,7 @@
 #include "scramble_table.h"
 #include "setup_strings.h"
 #include "string_file.h"
+#include "runtime/memory.h"
 
 namespace testutil {
 
@@ -55,7 +56,7 @@ SetupTexts ReadTableFile(const std::string& path, const std::vector<std::string>
         char* value = nullptr;
         if (!table.MapString(name.c_str(), &value)) continue;
         texts[name] = value;
-        free(value);
+        FreeBlock(value);
     }
     return texts;
 }

@@ -1,6 +1,9 @@
 #include "wizard_pages.h"
 
+#include <string.h>
+
 #include "gui_driver.h"
+#include "setup_added_strings.h"
 
 namespace testutil {
 
@@ -27,14 +30,19 @@ const PageText kPages[] = {
     {"szSysReqTitle", "System requirements title", "sysreq", true},
     {"szEregTitle", "Registration page title", "ereg", true},
     {"szCopyTitle", "Copy page title", "copy", true},
+    {"szFolderHasFiles", "Folder has files text", "folderhasfiles", false},
 };
 
 const char kInformation[] = "Setup information caption";
 
+// The text setup shows for the name: the table's, or for a name a table may lack, setup's own.
 std::string TextOf(const SetupTexts& texts, const char* name)
 {
     auto found = texts.find(name);
-    return found == texts.end() ? std::string() : found->second;
+    if (found != texts.end()) return found->second;
+    for (const AddedString& added : SetupAddedStrings)
+        if (strcmp(added.name, name) == 0) return added.english;
+    return std::string();
 }
 
 // The part of a formatted text before its first conversion.
@@ -83,6 +91,7 @@ std::string PageName(HWND dialog, const SetupTexts& texts)
     bool message = title == TextOf(texts, "szInformation");
     for (const PageText& p : kPages) {
         std::string marker = TextOf(texts, p.name);
+        if (marker.empty()) continue;   // a table without the name (an older one)
         if (p.byTitle ? title == marker : message && text == marker) return p.page;
     }
     if (message && (StartsWith(text, FixedStart(TextOf(texts, "szGameSwapSpaceWarning"))) ||

@@ -20,7 +20,7 @@ const SetupTexts& DefaultPageTexts();
 
 // The page a dialog is, by the texts of setup's table (those of WizardTexts, or a real
 // medium's table): "welcome", "directx", "asktoquit", "exit", "finish", "swapspace",
-// "diskspace", "badlocation", "destination", "sysreq", "ereg", "copy", "messagebox" (a system
+// "diskspace", "badlocation", "folderhasfiles", "destination", "sysreq", "ereg", "copy", "messagebox" (a system
 // message box), or "other: <title>".
 std::string PageName(HWND dialog, const SetupTexts& texts = DefaultPageTexts());
 

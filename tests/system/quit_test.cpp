@@ -28,12 +28,12 @@ bool Recorded(const std::string& log, const std::string& path)
     return false;
 }
 
-void CheckQuit(const SetupResult& run)
+void CheckQuit(const SetupResult& run, const char* pages = kQuitPages)
 {
     CAPTURE(run.Shown());
     CHECK(run.ended);
     CHECK(run.exitCode == 0);
-    CHECK(run.Shown() == kQuitPages);
+    CHECK(run.Shown() == pages);
 }
 
 }  // namespace
@@ -82,7 +82,8 @@ TEST_CASE("a quit during the add-on's copy into its game's folder leaves the gam
     quit.folder = game.dest;
     quit.quitDuringCopy = true;
     quit.whileQuitAsked = [&] { begun = Recorded(addOn.log, addOn.launcher); };
-    CheckQuit(RunSetup(tides, quit));
+    // The game's folder holds another installation's files: setup asks first.
+    CheckQuit(RunSetup(tides, quit), "welcome, destination, folderhasfiles, copy, asktoquit, exit");
     CHECK(begun);
     CHECK_FALSE(testutil::Exists(addOn.log));
     CHECK_FALSE(testutil::Exists(addOn.group));
@@ -94,5 +95,41 @@ TEST_CASE("a quit during the add-on's copy into its game's folder leaves the gam
 
     RemoveThroughLink(GroupEntry(game.group, harbour.Text("szUninstall") + ".lnk"), harbour.Text("szAppName"),
                       ReadRemoverTexts(game.strings));
+    CheckAsBefore(before);
+}
+
+TEST_CASE("a quit during a second installation into the game's folder keeps the first: it still plays and removes")
+{
+    Medium tides = MediumIn('E');
+    GamePlaces at = DefaultPlaces(tides);
+    REQUIRE_FALSE(testutil::Exists(at.company));
+    SystemState before = TakeSystemState();
+
+    SetupResult first = RunSetup(tides);
+    REQUIRE(first.Shown() == "welcome, destination, copy, finish");
+    // A save the player made since, beside the game.
+    testutil::WriteFile(at.dest + "\\save1.sav", "the player's save");
+    std::map<std::string, std::string> files = TreeFiles(at.dest);
+    SystemState installed = TakeSystemState();
+
+    bool begun = false;
+    SetupChoices quit;
+    quit.quitDuringCopy = true;
+    quit.whileQuitAsked = [&] { begun = testutil::Exists(at.log); };
+    CheckQuit(RunSetup(tides, quit));
+    CHECK(begun);
+    // Everything of the first installation as it was: its files (and the save), its group and
+    // list entry, every shared count.
+    CHECK(TreeFiles(at.dest) == files);
+    CheckInstalled(tides, at);
+    SystemState now = TakeSystemState();
+    CHECK(now.shared == installed.shared);
+    CHECK(now.installedPrograms == installed.installedPrograms);
+
+    PlayThroughLink(GroupEntry(at.group, tides.Text("szPlay") + ".lnk"), at.dest + "\\" + tides.Text("szProgramExecutable"));
+    DeleteFileA((at.dest + "\\save1.sav").c_str());
+    RemoveThroughLink(GroupEntry(at.group, tides.Text("szUninstall") + ".lnk"), tides.Text("szAppName"),
+                      ReadRemoverTexts(at.strings));
+    CHECK_FALSE(testutil::Exists(at.company));
     CheckAsBefore(before);
 }

@@ -67,6 +67,11 @@ HWND CatchCopyPage(DWORD processId, HANDLE process, const Medium& medium, SetupR
         for (HWND d : testutil::DialogsOf(processId)) {
             std::string page = testutil::PageName(d, medium.texts);
             if (page == "copy") return d;
+            if (page == "folderhasfiles" && (result->pages.empty() || result->pages.back() != page)) {
+                // A folder that holds another installation's files: the player goes on.
+                result->pages.push_back(page);
+                testutil::PressAndWait(d, FIRST_BUTTON);
+            }
             if (page == "sysreq" && (result->pages.empty() || result->pages.back() != "sysreq")) {
                 result->pages.push_back(page);
                 if (!testutil::WaitUntilGone(d, 500)) testutil::PressAndWait(d, SYSREQ_IGNORE);
@@ -152,7 +157,7 @@ SetupResult RunSetup(const Medium& medium, const SetupChoices& choices)
         std::string page = testutil::NextPage(pi.dwProcessId, pi.hProcess, &d, 30000, medium.texts);
         if (page == "end" || page == "timeout") break;
         if (page != "copy" || result.pages.empty() || result.pages.back() != "copy") result.pages.push_back(page);
-        if (page == "welcome" || page == "directx" || page == "finish" || page == "exit") {
+        if (page == "welcome" || page == "directx" || page == "finish" || page == "exit" || page == "folderhasfiles") {
             testutil::PressAndWait(d, FIRST_BUTTON);
         } else if (page == "ereg") {
             testutil::PressAndWait(d, REGISTER_LATER);

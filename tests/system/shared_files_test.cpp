@@ -23,6 +23,8 @@ struct Game {
 
 const char kGamePages[] = "welcome, ereg, destination, copy, finish";
 const char kAddOnPages[] = "welcome, destination, copy, finish";
+// Into its game's folder, which holds files of another installation: setup asks first.
+const char kAddOnInGamePages[] = "welcome, destination, folderhasfiles, copy, finish";
 
 void Install(const Game& game, const std::string& folder, const char* pages)
 {
@@ -71,7 +73,7 @@ TEST_CASE("an add-on in its game's folder: the files both installed stay until t
     SystemState before = TakeSystemState();
 
     Install(harbour, "", kGamePages);
-    Install(tides, harbour.at.dest, kAddOnPages);
+    Install(tides, harbour.at.dest, kAddOnInGamePages);
     CheckInstalled(harbour.medium, harbour.at);
     for (const std::string& shared : {harbour.at.launcher, harbour.at.strings}) {
         CAPTURE(shared);

@@ -11,6 +11,7 @@
 #include "log_fixture.h"
 #include "test_util.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 using fixture::DeleteRecord;
 using fixture::DependencyRecord;
@@ -35,7 +36,7 @@ Names Collect(const std::string& start, fixture::Recorder* recorder = nullptr)
     char* list = (char*)1;
     UninstallFromLog(start.c_str(), &list, recorder ? fixture::Record : nullptr, recorder);
     Names paths = fixture::ListPaths(list);
-    free(list);
+    FreeBlock(list);
     return paths;
 }
 
@@ -277,7 +278,7 @@ TEST_CASE("collection with a callback detects on the starting log only; the undo
 
     fixture::Recorder undo;
     UninstallFromLog(list, nullptr, fixture::Record, &undo);
-    free(list);
+    FreeBlock(list);
     CHECK(undo.Leaves() == Names{"b4", "a3", "b2", "a1"});
     for (const fixture::Call& c : undo.calls) CHECK(c.undo == 1);
     for (const char* n : {"a1", "a3", "b2", "b4"}) CHECK(!testutil::Exists(Gone(dir, n)));
@@ -303,7 +304,7 @@ TEST_CASE("a log that records its own file and folder is removed with them")
 
     fixture::Recorder undo;
     UninstallFromLog(list, nullptr, fixture::Record, &undo);
-    free(list);
+    FreeBlock(list);
     for (const fixture::Call& c : undo.calls) CHECK(c.status == UNDO_OK);
     CHECK(!testutil::Exists(data));
     CHECK(!testutil::Exists(log));
@@ -322,7 +323,7 @@ TEST_CASE("the rollback of setup runs without a callback")
     REQUIRE(list != nullptr);
     CHECK(testutil::Exists(file));
     UninstallFromLog(list, nullptr, nullptr, nullptr);
-    free(list);
+    FreeBlock(list);
     CHECK(!testutil::Exists(file));
     CHECK(!testutil::Exists(log));
 }

@@ -11,6 +11,7 @@
 #include "log_fixture.h"
 #include "test_util.h"
 #include "uninstall_engine.h"
+#include "runtime/memory.h"
 
 using fixture::DeleteRecord;
 using fixture::DependencyRecord;
@@ -127,7 +128,7 @@ TEST_CASE("a delete record with a wildcard is reported missing and removes nothi
     // The rest of the log would remove the log itself; only the wildcard records are undone.
     Recorder undo;
     UninstallFromLog(list, nullptr, fixture::Record, &undo);
-    free(list);
+    FreeBlock(list);
     CHECK(undo.calls.size() == wildcards);
     for (const fixture::Call& c : undo.calls) CHECK(c.status == UNDO_MISSING);
     t.CheckAllThere();
@@ -148,7 +149,7 @@ TEST_CASE("a dependency with a wildcard pulls no other log into the removal")
     REQUIRE(list != nullptr);
     CHECK(fixture::ListPaths(list) == std::vector<std::string>{Lower(log)});
     UninstallFromLog(list, nullptr, nullptr, nullptr);
-    free(list);
+    FreeBlock(list);
     CHECK_FALSE(testutil::Exists(mine));
     // The other game's log and its file are untouched.
     CHECK(testutil::Exists(t.otherLog));

@@ -187,6 +187,12 @@ TEST_CASE("the received command line reaches the remover whole, after the progra
         {"no argument at all", quoted, ""},
         {"only blanks after the program name", quoted + "   ", ""},
         {"a log path far longer than MAX_PATH", quoted + " " + longLog, longLog},
+        {"a log path in double quotes (as typed in Run) loses them",
+         quoted + " \"C:\\Program Files\\My Game\\uninstall\\My Game.log\"",
+         "C:\\Program Files\\My Game\\uninstall\\My Game.log"},
+        {"a quoted log path followed by blanks", quoted + " \"C:\\x.log\"  ", "C:\\x.log"},
+        {"only one pair of quotes is taken off", quoted + " \"\"C:\\x.log\"\"", "\"C:\\x.log\""},
+        {"an opening quote alone stays", quoted + " \"C:\\x.log", "\"C:\\x.log"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.what);

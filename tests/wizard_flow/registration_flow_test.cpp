@@ -66,7 +66,7 @@ namespace {
 
 // What the stand-in registration program recorded: its command line and working folder.
 struct ProgramRun {
-    bool started = false, quietWhileRunning = false;
+    bool started = false, quietWhileRunning = false, answeringWhileRunning = false;
     std::string commandLine, folder;
 };
 
@@ -89,6 +89,12 @@ ProgramRun RegisterNow(const std::string& medium)
                                          while (GetTickCount() - start < 1000)
                                              if (!testutil::DialogsOf(CurrentSetupProcess()).empty())
                                                  program.quietWhileRunning = false;
+                                         // ... and its background window keeps answering.
+                                         HWND background = SetupBackground(CurrentSetupProcess());
+                                         DWORD_PTR answer = 0;
+                                         program.answeringWhileRunning =
+                                             background && SendMessageTimeoutA(background, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                                                               2000, &answer) != 0;
                                          SetEvent(programEnd);
                                      }}});
     CloseHandle(programEnd);
@@ -109,12 +115,13 @@ ProgramRun RegisterNow(const std::string& medium)
 
 }  // namespace
 
-TEST_CASE("Register now runs register.exe nobg in the setup folder, waits for it, then shows the destination page")
+TEST_CASE("Register now runs register.exe nobg in the setup folder, waits for it answering messages, then shows the destination page")
 {
     std::string medium = StageWithProgram("flow_register_now");
     ProgramRun program = RegisterNow(medium);
     CHECK(program.started);
     CHECK(program.quietWhileRunning);
+    CHECK(program.answeringWhileRunning);
     CHECK(program.commandLine == "\"" + medium + "\\register.exe\" nobg");
     CHECK(lstrcmpiA(program.folder.c_str(), medium.c_str()) == 0);
 }

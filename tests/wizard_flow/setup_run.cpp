@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "gui_driver.h"
 #include "setup_medium.h"
 #include "test_util.h"
 
@@ -58,4 +59,15 @@ std::string Joined(const std::vector<std::string>& pages)
     std::string text;
     for (const std::string& page : pages) text += (text.empty() ? "" : " > ") + page;
     return text;
+}
+
+HWND SetupBackground(unsigned long processId)
+{
+    for (const testutil::TopWindow& w : testutil::TopLevelWindows()) {
+        const std::string suffix = " Setup Program";
+        if (w.processId == processId && w.className.size() > suffix.size() &&
+            w.className.compare(w.className.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return w.window;
+    }
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 // string table of distinct texts, the libraries' answers set for the run, and the wizard
 // driven page by page until the program ends.
 #pragma once
+#include <windows.h>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ SetupRun RunSetup(const std::string& medium, const std::vector<testutil::WizardS
 
 // The process id of the run in progress (for the steps' actions).
 unsigned long CurrentSetupProcess();
+
+// The full-screen background window of a running setup (the one window it owns that no other
+// owns), or null.
+HWND SetupBackground(unsigned long processId);
 
 // The pages of a run as one text, for messages.
 std::string Joined(const std::vector<std::string>& pages);

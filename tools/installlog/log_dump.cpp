@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
+#include "runtime/memory.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int DumpLog(const char* path, FILE* out)
     }
     LogRecord* records = nullptr;
     int status = ParseLogBody(body, &records);
-    free(body);
+    FreeBlock(body);
     records = Reversed(records);
     for (LogRecord* r = records; r; r = r->next) PrintRecord(r->text, out);
     FreeRecordList(records);

@@ -56,9 +56,12 @@ PictureFile CheckPicture(const std::string& path, const std::string& reported, P
     if (headerSize != INFO_HEADER_SIZE)
         fault("has a " + std::to_string(headerSize) +
               "-byte header; save it in the Windows 3 format (40-byte header), the only one setup reads");
-    if (bits != 8)
+    if (bits != 8 && headerSize == INFO_HEADER_SIZE) {
+        // Its colour table and pixel offset follow from the depth: one line says it all.
         fault("has " + std::to_string(bits) +
               " bits per pixel; setup shows only 8-bit pictures: save it with 256 colours (8 bits per pixel)");
+        return picture;
+    }
     if (compression != 0)
         fault("is compressed (method " + std::to_string(compression) + "); save it uncompressed (RGB)");
     if (planes != 1) fault("has " + std::to_string(planes) + " colour planes; save it again as a plain 8-bit BMP");

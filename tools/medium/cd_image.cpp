@@ -26,13 +26,24 @@ std::string VolumeName(const std::string& gameName)
 {
     std::string volume;
     for (char c : gameName) {
-        if (volume.size() == 32) break;
+        if (volume.size() == LONGEST_VOLUME_NAME) break;
         if (c >= 'a' && c <= 'z') volume += (char)(c - 'a' + 'A');
         else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) volume += c;
         else if (!volume.empty() && volume.back() != '_') volume += '_';
     }
     while (!volume.empty() && volume.back() == '_') volume.pop_back();
     return volume.empty() ? "GAME" : volume;
+}
+
+std::string VolumeNameFault(const std::string& volume)
+{
+    if (volume.empty()) return "is empty";
+    if (volume.size() > LONGEST_VOLUME_NAME)
+        return "has " + std::to_string(volume.size()) + " characters, more than the 16 a CD's Joliet volume name holds";
+    for (char c : volume)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return std::string("holds '") + c + "'; a CD's volume name holds capital letters, digits and '_' only";
+    return std::string();
 }
 
 bool WriteCdImage(const std::string& medium, const std::string& image, const std::string& volume, std::string* error)
@@ -42,7 +53,7 @@ bool WriteCdImage(const std::string& medium, const std::string& image, const std
                          "-blank", "as_needed", "-joliet", "on", "-volid", volume, "-map", medium, "/"},
                         &output, &errors);
     if (rc == 0) return true;
-    *error = rc < 0 ? "xorriso cannot be started (install the package xorriso)" : "xorriso failed: " + LastLines(errors);
+    *error = rc < 0 ? "xorriso cannot be started (install the package xorriso)" : "xorriso refused to make the image (" + LastLines(errors) + "); the check before it should have caught this: please report it";
     return false;
 }
 

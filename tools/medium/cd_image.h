@@ -4,9 +4,16 @@
 #include <string>
 #include <vector>
 
-// The volume name of the CD for a game name: letters and digits in upper case, other
-// characters as '_', at most 32 (what ISO 9660 allows); "GAME" when nothing is left.
+enum { LONGEST_VOLUME_NAME = 16 };   // what Joliet holds (ISO 9660 alone would take 32)
+
+// The volume name of the CD for a game name (UTF-8): its ASCII letters in upper case and its
+// digits, every run of other characters as one '_', cut after 16 characters; "GAME" when
+// nothing is left.
 std::string VolumeName(const std::string& gameName);
+
+// Empty when a volume name the packager chose is one both ISO 9660 and Joliet hold; else
+// what is wrong with it.
+std::string VolumeNameFault(const std::string& volume);
 
 // Writes the image of the medium folder; false with *error set (xorriso's own words).
 bool WriteCdImage(const std::string& medium, const std::string& image, const std::string& volume, std::string* error);

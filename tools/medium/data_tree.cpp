@@ -77,13 +77,22 @@ std::string FindEntry(const std::string& folder, const std::string& name)
     return std::string();
 }
 
-bool CopyTree(const std::string& from, const std::string& to, std::vector<std::string>* skipped, std::string* error)
+bool CopyTree(const std::string& from, const std::string& to, bool (*leaveOut)(const std::string& name, bool folder),
+              std::vector<std::string>* skipped, std::vector<std::string>* leftOff, std::string* error)
 {
     std::vector<TreeEntry> entries;
     if (!ReadTree(from, &entries, error)) return false;
     std::error_code ec;
     fs::create_directories(to, ec);
+    std::string leftFolder;   // a folder left off: what lies in it goes with it
     for (const TreeEntry& entry : entries) {
+        if (!leftFolder.empty() && entry.path.compare(0, leftFolder.size(), leftFolder) == 0) continue;
+        std::string name = entry.path.substr(entry.path.rfind('/') == std::string::npos ? 0 : entry.path.rfind('/') + 1);
+        if (leaveOut && leaveOut(name, entry.folder)) {
+            leftOff->push_back(entry.path + (entry.folder ? "/" : ""));
+            if (entry.folder) leftFolder = entry.path + "/";
+            continue;
+        }
         if (entry.special) {
             skipped->push_back(entry.path);
             continue;

@@ -24,5 +24,7 @@ bool ReadTree(const std::string& root, std::vector<TreeEntry>* entries, std::str
 std::string FindEntry(const std::string& folder, const std::string& name);
 
 // Copies a whole folder tree, following links; entries that are neither files nor folders
-// are left out and listed in *skipped. False with *error set on the first failure.
-bool CopyTree(const std::string& from, const std::string& to, std::vector<std::string>* skipped, std::string* error);
+// are left out and listed in *skipped, and so are those leaveOut holds true for (a folder
+// with what it holds), listed in *leftOff. False with *error set on the first failure.
+bool CopyTree(const std::string& from, const std::string& to, bool (*leaveOut)(const std::string& name, bool folder),
+              std::vector<std::string>* skipped, std::vector<std::string>* leftOff, std::string* error);

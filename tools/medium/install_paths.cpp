@@ -7,7 +7,7 @@ void CheckPathLengths(const std::vector<InstalledPath>& paths, Problems& problem
 {
     for (const InstalledPath& path : paths) {
         if (path.ansi.size() <= LONGEST_PATH) continue;
-        AddProblem(problems, path.reported,
+        AddProblem(problems, path.reported, path.line,
                    "installed as " + path.shown + ", " + std::to_string(path.ansi.size()) + " bytes, " +
                        std::to_string(path.ansi.size() - LONGEST_PATH) + " more than Windows takes in a path (" +
                        std::to_string(LONGEST_PATH) + "); shorten " + path.advice);

@@ -18,6 +18,7 @@ struct InstalledPath {
     std::string ansi;       // the full path in the code page's bytes
     std::string shown;      // the same in UTF-8, for the message
     std::string reported;   // the file that decides it
+    int line;               // its line there, 0 for a file of data/
     std::string advice;     // what to shorten, e.g. "the path below data/"
 };
 

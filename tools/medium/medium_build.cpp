@@ -13,6 +13,7 @@
 #include "cd_image.h"
 #include "data_tree.h"
 #include "name_rules.h"
+#include "player_files.h"
 #include "scramble_table.h"
 #include "string_file.h"
 #include "table_bytes.h"
@@ -102,11 +103,17 @@ void Assemble(const BuildRequest& request, const std::string& temp, Problems& pr
     std::string data = FindEntry(request.game, "data");
     if (!data.empty() && fs::is_directory(In(request.game, data))) {
         std::string error;
-        std::vector<std::string> skipped;
-        if (!CopyTree(In(request.game, data), In(temp, "data"), &skipped, &error)) AddProblem(problems, In(request.game, data), error);
+        std::vector<std::string> skipped, leftOff;
+        if (!CopyTree(In(request.game, data), In(temp, "data"), request.includeAll ? nullptr : IsMakersOwn, &skipped,
+                      &leftOff, &error))
+            AddProblem(problems, In(request.game, data), error);
         for (const std::string& path : skipped)
             AddProblem(problems, In(In(request.game, data), path),
                        SPECIAL_ENTRY_PROBLEM);
+        std::string list;
+        for (const std::string& path : leftOff) list += (list.empty() ? "" : ", ") + ("data/" + path);
+        if (!leftOff.empty())
+            AddNote(problems, "left off the medium, since a player should not get them (--include-all keeps them): " + list);
     }
     for (const char* extra : {"register.exe", "contest.url"}) {
         std::string found = FindEntry(request.game, extra);
@@ -138,11 +145,30 @@ std::string Summary(const std::string& medium)
            std::to_string(bytes) + " bytes";
 }
 
-int Report(const Problems& problems, const char* outcome)
+// Prints what the check found; the exit code when it stops the medium, else 0.
+int Report(const Problems& problems, const CheckOptions& options, const char* outcome)
 {
     for (const std::string& line : problems.lines) fprintf(stderr, "%s\n", line.c_str());
-    fprintf(stderr, "medium: %zu problem%s, %s\n", problems.lines.size(), problems.lines.size() == 1 ? "" : "s", outcome);
+    for (const std::string& line : problems.warnings) fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : problems.notes) printf("%s\n", line.c_str());
+    fflush(stdout);
+    size_t count = problems.lines.size() + (options.strict ? problems.warnings.size() : 0);
+    if (count == 0) {
+        if (!problems.warnings.empty())
+            fprintf(stderr, "medium: %zu warning%s (what a player would see amiss; --strict refuses the medium for them)\n",
+                    problems.warnings.size(), problems.warnings.size() == 1 ? "" : "s");
+        return 0;
+    }
+    std::string what = std::to_string(problems.lines.size()) + " problem" + (problems.lines.size() == 1 ? "" : "s");
+    if (!problems.warnings.empty())
+        what += ", " + std::to_string(problems.warnings.size()) + " warning" + (problems.warnings.size() == 1 ? "" : "s");
+    fprintf(stderr, "medium: %s, %s\n", what.c_str(), outcome);
     return 1;
+}
+
+bool Stops(const Problems& problems, const CheckOptions& options)
+{
+    return !problems.lines.empty() || (options.strict && !problems.warnings.empty());
 }
 
 std::string Scratch(const fs::path& target, const char* kind)
@@ -195,6 +221,25 @@ bool Replaceable(const std::string& medium)
     return !FindEntry(medium, "setup.exe").empty() || !FindEntry(medium, "strings.dat").empty();
 }
 
+// A medium made by hand may hold what the build leaves off: one warning says so.
+void CheckMakersOwn(const std::string& medium, Problems& problems)
+{
+    std::vector<TreeEntry> entries;
+    std::string error, list;
+    if (!ReadTree(In(medium, "data"), &entries, &error)) return;
+    std::string leftFolder;
+    for (const TreeEntry& e : entries) {
+        if (!leftFolder.empty() && e.path.compare(0, leftFolder.size(), leftFolder) == 0) continue;
+        std::string name = e.path.substr(e.path.rfind('/') == std::string::npos ? 0 : e.path.rfind('/') + 1);
+        if (!IsMakersOwn(name, e.folder)) continue;
+        list += (list.empty() ? "" : ", ") + ("data/" + e.path + (e.folder ? "/" : ""));
+        if (e.folder) leftFolder = e.path + "/";
+    }
+    if (!list.empty())
+        AddWarning(problems, In(medium, "data"), 0,
+                   "holds files a player should not get: " + list + "; remove them (medium build leaves them off)");
+}
+
 int UsageProblem(const std::string& text)
 {
     fprintf(stderr, "medium: %s\n", text.c_str());
@@ -212,8 +257,11 @@ bool MakeImage(const BuildRequest& request, const std::string& temp, const FileN
     std::string error;
     SetupValues values;
     Problems ignored;
-    CheckSetupTable(In(temp, "strings.dat"), "", &values, ignored);
-    if (!WriteCdImage(temp, *scratchImage, VolumeName(ValueOf(values, "szAppName")), &error)) {
+    CheckSetupTable(In(temp, "strings.dat"), "", request.options.page, &values, ignored);
+    std::string gameName;
+    ToUtf8(request.options.page, ValueOf(values, "szAppName"), &gameName);
+    std::string volume = request.volume.empty() ? VolumeName(gameName) : request.volume;
+    if (!WriteCdImage(temp, *scratchImage, volume, &error)) {
         AddProblem(problems, request.image, error);
         return false;
     }
@@ -258,11 +306,11 @@ int BuildMedium(const BuildRequest& request)
     Assemble(request, temp, problems);
     CheckMedium(names, request.options, problems);
     std::string scratchImage;
-    if (problems.lines.empty() && !request.image.empty()) MakeImage(request, temp, names, &scratchImage, problems);
-    if (!problems.lines.empty()) {
+    if (!Stops(problems, request.options) && !request.image.empty()) MakeImage(request, temp, names, &scratchImage, problems);
+    if (Stops(problems, request.options)) {
         fs::remove_all(temp, ec);
         if (!scratchImage.empty()) fs::remove(scratchImage, ec);
-        return Report(problems, "no medium made");
+        return Report(problems, request.options, "no medium made");
     }
 
     std::string old = Scratch(medium, "old");
@@ -277,6 +325,7 @@ int BuildMedium(const BuildRequest& request)
         return UsageProblem(request.medium + ": cannot be put in place (" + ec.message() + ")");
     }
     if (hadOld) fs::remove_all(old, ec);
+    Report(problems, request.options, "");
     printf("medium: made %s: %s\n", request.medium.c_str(), Summary(request.medium).c_str());
     if (!scratchImage.empty()) {
         fs::rename(scratchImage, request.image, ec);
@@ -295,7 +344,9 @@ int CheckExistingMedium(const std::string& medium, const CheckOptions& options)
     if (!fs::is_directory(medium, ec)) return UsageProblem(medium + ": not a folder");
     Problems problems;
     CheckMedium(FileNames{medium, "", ""}, options, problems);
-    if (!problems.lines.empty()) return Report(problems, "setup would not install this medium as it should");
+    CheckMakersOwn(medium, problems);
+    if (Stops(problems, options)) return Report(problems, options, "setup would not install this medium as it should");
+    Report(problems, options, "");
     printf("medium: %s is complete: %s\n", medium.c_str(), Summary(medium).c_str());
     return 0;
 }

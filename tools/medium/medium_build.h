@@ -8,12 +8,15 @@ struct BuildRequest {
     std::string game;       // strings.txt, uninst_<letter>.txt, the pictures, data/, ...
     std::string programs;   // setup.exe, GETINFO.dll, dxver.dll
     std::string image;      // the CD image to write as well, or empty
+    std::string volume;     // its volume name, or empty for one made from szAppName
+    bool includeAll = false;   // keep the maker's own files (.git/, backups...) in data/
     CheckOptions options;
 };
 
 // Assembles the medium in a folder beside the target, checks it (and writes the CD image)
 // and only then puts it in place. Returns the exit code: 0, 1 when a problem was found (each
-// printed on standard error, nothing made), 2 for folders that cannot be used.
+// printed on standard error, nothing made) or, with options.strict, a warning, 2 for folders
+// that cannot be used.
 int BuildMedium(const BuildRequest& request);
 
 // Checks an existing medium folder; the exit code as above.

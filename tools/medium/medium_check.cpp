@@ -1,7 +1,9 @@
 #include "medium_check.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 #include "bitmap_checks.h"
 #include "data_tree.h"
@@ -9,6 +11,9 @@
 #include "name_rules.h"
 #include "table_bytes.h"
 #include "table_checks.h"
+#include "text_checks.h"
+#include "setup_text.h"
+#include "win32_program.h"
 
 namespace fs = std::filesystem;
 
@@ -47,12 +52,6 @@ std::string Shown(const CodePage& page, const std::string& ansi)
     return ToUtf8(page, ansi, &utf8) ? utf8 : ansi;
 }
 
-bool StartsWithMz(const std::string& path)
-{
-    std::string bytes;
-    return ReadFileBytes(path.c_str(), bytes) && bytes.size() >= 64 && bytes[0] == 'M' && bytes[1] == 'Z';
-}
-
 void CheckPrograms(Medium& m)
 {
     struct Program {
@@ -69,20 +68,29 @@ void CheckPrograms(Medium& m)
         std::string found = FindEntry(m.names.medium, p.name);
         if (found.empty())
             AddProblem(m.problems, reported, std::string("missing; ") + p.why + ": put the build's " + p.name + " there");
-        else if (!StartsWithMz(In(m.names.medium, found)))
-            AddProblem(m.problems, reported, std::string("is not a Windows program; put the build's ") + p.name + " there");
+        else {
+            std::string fault = Win32ProgramFault(In(m.names.medium, found));
+            if (!fault.empty()) AddProblem(m.problems, reported, fault + "; put the build's " + std::string(p.name) + " there");
+        }
     }
 }
 
 void CheckTables(Medium& m)
 {
+    const CodePage& page = m.options.page;
     m.tableName = ReportedName(m.names, "strings.dat");
     std::string strings = FindEntry(m.names.medium, "strings.dat");
     if (strings.empty())
         AddProblem(m.problems, m.tableName, "missing; setup does not start without its string table");
     else
-        m.haveTable = CheckSetupTable(In(m.names.medium, strings), m.tableName, &m.values, m.problems);
-    if (m.haveTable) CheckNumbers(m.values, m.options.page, m.tableName, m.problems);
+        m.haveTable = CheckSetupTable(In(m.names.medium, strings), m.tableName, page, &m.values, m.problems);
+    if (m.haveTable) {
+        CheckNumbers(m.values, page, m.tableName, m.problems);
+        TextsToCheck texts{FOR_SETUP, &m.values.file, &m.values.byName, m.tableName, ValueOf(m.values, "szAppName"),
+                           ValueOf(m.values, "szFontName"), TextToInt(ValueOf(m.values, "szFontHeight").c_str()),
+                           TextToInt(ValueOf(m.values, "szFontWidth").c_str())};
+        CheckTexts(texts, page, m.problems);
+    }
 
     if (FindEntry(m.names.medium, "uninst_e.dat").empty())
         AddProblem(m.problems, ReportedName(m.names, "uninst_e.dat"),
@@ -90,9 +98,13 @@ void CheckTables(Medium& m)
     std::error_code ec;
     for (fs::directory_iterator it(m.names.medium, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        std::string folded = FoldCase(m.options.page, name);
-        if (folded.size() == 12 && folded.compare(0, 7, "UNINST_") == 0 && folded.compare(8, 4, ".DAT") == 0)
-            CheckRemoverTable(it->path().string(), ReportedName(m.names, name), m.problems);
+        std::string folded = FoldCase(page, name);
+        if (folded.size() != 12 || folded.compare(0, 7, "UNINST_") != 0 || folded.compare(8, 4, ".DAT") != 0) continue;
+        TableValues remover;
+        std::string reported = ReportedName(m.names, name);
+        if (!CheckRemoverTable(it->path().string(), reported, page, &remover, m.problems)) continue;
+        TextsToCheck texts{FOR_REMOVER, &remover.file, &remover.byName, reported, ValueOf(m.values, "szAppName"), "", 0, 0};
+        CheckTexts(texts, page, m.problems);
     }
 }
 
@@ -101,20 +113,36 @@ void CheckTables(Medium& m)
 bool TablePath(Medium& m, const char* entry, const std::string& value, const std::string& where,
                std::vector<std::string>* parts)
 {
-    *parts = SplitPath(m.options.page, value);
+    const CodePage& page = m.options.page;
+    int line = LineOf(m.values, entry);
+    std::string lineEnd = FinalLineEndProblem(m.values, entry, page);
+    if (!lineEnd.empty()) {
+        AddProblem(m.problems, m.tableName, line, lineEnd);
+        return false;
+    }
+    *parts = SplitPath(page, value);
     bool rooted = value.empty() || parts->front().empty() || (value.size() >= 2 && value[1] == ':');
     if (rooted) {
-        AddProblem(m.problems, m.tableName,
-                   std::string(entry) + " is " + Quoted(m.options.page, value) + "; name a file " + where +
+        AddProblem(m.problems, m.tableName, line,
+                   std::string(entry) + " is " + Quoted(page, value) + "; name a file " + where +
                        " by its path there (no drive, no leading backslash)");
         return false;
     }
+    if (value.find('/') != std::string::npos) {
+        std::string backslashed = value;
+        for (char& c : backslashed)
+            if (c == '/') c = '\\';
+        AddProblem(m.problems, m.tableName, line,
+                   std::string(entry) + " is " + Quoted(page, value) + ": Windows separates folders with a backslash; write " +
+                       Quoted(page, backslashed));
+        return false;
+    }
     for (const std::string& part : *parts) {
-        std::string fault = NameFault(m.options.page, part);
+        std::string fault = NameFault(page, part);
         if (fault.empty()) continue;
-        AddProblem(m.problems, m.tableName,
-                   std::string(entry) + " is " + Quoted(m.options.page, value) + ": the name " +
-                       Quoted(m.options.page, part) + " " + fault + "; change " + entry);
+        AddProblem(m.problems, m.tableName, line,
+                   std::string(entry) + " is " + Quoted(page, value) + ": the name " + Quoted(page, part) + " " + fault +
+                       "; change " + entry);
         return false;
     }
     return true;
@@ -137,7 +165,7 @@ PictureFile CheckNamedPicture(Medium& m, const char* entry, std::string* reporte
     std::vector<std::string> parts;
     if (!TablePath(m, entry, value, "beside setup", &parts)) return none;
     if (IsMediumOwnName(m.options.page, parts.front())) {
-        AddProblem(m.problems, m.tableName,
+        AddProblem(m.problems, m.tableName, LineOf(m.values, entry),
                    std::string(entry) + " is " + Quoted(m.options.page, value) +
                        ", a name the medium uses for a file of its own; give the picture another name");
         return none;
@@ -150,7 +178,8 @@ PictureFile CheckNamedPicture(Medium& m, const char* entry, std::string* reporte
         if (found.empty()) {
             *reported = ReportedName(m.names, inMedium);
             AddProblem(m.problems, *reported,
-                       std::string("missing; ") + entry + " in " + m.tableName + " names it: add the picture or change " + entry);
+                       std::string("missing; ") + entry + " in " + m.tableName + ":" +
+                           std::to_string(LineOf(m.values, entry)) + " names it: add the picture or change " + entry);
             return none;
         }
         folder = In(folder, found);
@@ -168,7 +197,7 @@ void CheckPictures(Medium& m)
     std::string titleName, registrationName;
     PictureFile title = CheckNamedPicture(m, "szBMP", &titleName);
     PictureFile registration = CheckNamedPicture(m, "szEregBMP", &registrationName);
-    if (titleName != registrationName)
+    if (titleName != registrationName && title.usable && registration.usable)
         CheckSharedColours(title, fs::path(titleName).filename().string(), registration, registrationName, m.problems);
 }
 
@@ -238,25 +267,43 @@ void CheckDataTree(Medium& m)
     }
 }
 
+bool EndsWithProgramExtension(const CodePage& page, const std::string& name)
+{
+    std::string folded = FoldCase(page, name);
+    return folded.size() > 4 && (folded.compare(folded.size() - 4, 4, ".EXE") == 0 || folded.compare(folded.size() - 4, 4, ".DLL") == 0);
+}
+
 void CheckDataReferences(Medium& m)
 {
     static const char* entries[] = {"szProgramExecutable", "szHelpFile", "szIcon"};
+    std::set<std::string> programsChecked;   // a program named twice (game and icon) is blamed once
     for (const char* entry : entries) {
         std::string value = ValueOf(m.values, entry);
         std::vector<std::string> parts;
         if (!TablePath(m, entry, value, "of data/", &parts)) continue;
+        int line = LineOf(m.values, entry);
         auto found = m.dataByFoldedPath.find(FoldCase(m.options.page, value));
         std::string shown = Quoted(m.options.page, value);
         if (found == m.dataByFoldedPath.end()) {
             std::string asPath = Shown(m.options.page, value);
             for (char& c : asPath)
                 if (c == '\\') c = '/';
-            AddProblem(m.problems, m.tableName,
+            AddProblem(m.problems, m.tableName, line,
                        std::string(entry) + " is " + shown + ", which is not in data/; add data/" + asPath +
                            " or change " + entry);
         } else if (found->second.entry->folder) {
-            AddProblem(m.problems, m.tableName,
+            AddProblem(m.problems, m.tableName, line,
                        std::string(entry) + " is " + shown + ", a folder of data/; name a file");
+        } else if ((!strcmp(entry, "szProgramExecutable") || EndsWithProgramExtension(m.options.page, value)) &&
+                   programsChecked.insert(found->first).second) {
+            // The game's program is started by its shortcut, an icon is taken from a program:
+            // both must be programs Windows can load.
+            std::string path = In(In(m.names.medium, "data"), found->second.entry->path);
+            std::string fault = Win32ProgramFault(path);
+            if (!fault.empty())
+                AddProblem(m.problems, ReportedName(m.names, "data/" + found->second.entry->path),
+                           fault + "; " + entry + " in " + m.tableName + ":" + std::to_string(line) +
+                               " names it as a program: put the game's Windows program there");
         }
     }
 }
@@ -267,9 +314,11 @@ bool CheckInstallName(Medium& m, const char* entry, const std::string& suffix, c
     std::string value = ValueOf(m.values, entry);
     std::string fault = value.empty() ? "is empty" : NameFault(m.options.page, value + suffix);
     if (fault.empty()) return true;
-    AddProblem(m.problems, m.tableName,
-               std::string(entry) + " is " + Quoted(m.options.page, value) + ": the name " + fault + "; change it (it names " +
-                   what + ")");
+    std::string lineEnd = FinalLineEndProblem(m.values, entry, m.options.page);
+    AddProblem(m.problems, m.tableName, LineOf(m.values, entry),
+               !lineEnd.empty() ? lineEnd
+                                : std::string(entry) + " is " + Quoted(m.options.page, value) + ": the name " + fault +
+                                      "; change it (it names " + what + ")");
     return false;
 }
 
@@ -283,7 +332,7 @@ void CheckInstallNames(Medium& m, std::vector<InstalledPath>* paths)
     for (const std::string& part : SplitPath(page, folder)) {
         std::string fault = NameFault(page, part);
         if (fault.empty()) continue;
-        AddProblem(m.problems, m.tableName,
+        AddProblem(m.problems, m.tableName, LineOf(m.values, "szProgramFolder"),
                    "szProgramFolder is " + Quoted(page, folder) + ": the name " + Quoted(page, part) + " " + fault +
                        "; change it (it names the Start-menu folder of the game)");
         menu = false;
@@ -305,7 +354,7 @@ void CheckInstallNames(Medium& m, std::vector<InstalledPath>* paths)
         if (!menu) continue;
         // Setup may put up to three bytes before a name so that the menu keeps its order.
         std::string ansi = std::string(ASSUMED_PROGRAMS_MENU) + "\\" + folder + "\\" + "   " + name + e.suffix;
-        paths->push_back({ansi, Shown(page, ansi), m.tableName,
+        paths->push_back({ansi, Shown(page, ansi), m.tableName, LineOf(m.values, e.entry),
                           std::string(e.entry) + " or szProgramFolder (a Start-menu entry may get 3 bytes more for its order)"});
     }
     if (!company || !app) return;
@@ -316,10 +365,10 @@ void CheckInstallNames(Medium& m, std::vector<InstalledPath>* paths)
     std::string uninstall = dest + "\\uninstall";
     for (const std::string& p : {uninstall, uninstall + "\\" + ValueOf(m.values, "szAppName") + ".log",
                                  uninstall + "\\Uninstall.exe", uninstall + "\\strings.dat"})
-        paths->push_back({p, Shown(page, p), m.tableName, names});
+        paths->push_back({p, Shown(page, p), m.tableName, LineOf(m.values, "szAppName"), names});
     for (const auto& item : m.dataByFoldedPath) {
         std::string full = dest + "\\" + item.second.ansi;
-        paths->push_back({full, Shown(page, full), ReportedName(m.names, "data/" + item.second.entry->path),
+        paths->push_back({full, Shown(page, full), ReportedName(m.names, "data/" + item.second.entry->path), 0,
                           "its path below data/, or szCompanyName or szAppName"});
     }
 }
@@ -327,9 +376,10 @@ void CheckInstallNames(Medium& m, std::vector<InstalledPath>* paths)
 void CheckExtras(Medium& m)
 {
     std::string registration = FindEntry(m.names.medium, "register.exe");
-    if (!registration.empty() && !StartsWithMz(In(m.names.medium, registration)))
+    std::string fault = registration.empty() ? std::string() : Win32ProgramFault(In(m.names.medium, registration));
+    if (!fault.empty())
         AddProblem(m.problems, ReportedName(m.names, "register.exe"),
-                   "is not a Windows program; setup starts it as the game's registration program: put the real one there or remove it");
+                   fault + "; setup starts it as the game's registration program: put the real one there or remove it");
     std::string contest = FindEntry(m.names.medium, "contest.url");
     if (contest.empty()) return;
     std::string text;
@@ -388,5 +438,6 @@ void CheckMedium(const FileNames& names, const CheckOptions& options, Problems& 
         CheckPathLengths(paths, problems);
     }
     CheckExtras(m);
-    if (options.forCd) CheckCdNames(m);
+    // A folder medium is burnt to a CD sooner or later: the CD's rules hold for it too.
+    CheckCdNames(m);
 }

@@ -6,7 +6,7 @@
 
 struct CheckOptions {
     CodePage page{1252};   // the ANSI code page of the systems the medium is for
-    bool forCd = false;    // also the rules of a CD image's Joliet names
+    bool strict = false;   // warnings count as problems
 };
 
 // Adds a problem for everything wrong with the medium in names.medium.

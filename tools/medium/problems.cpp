@@ -28,6 +28,21 @@ void AddProblem(Problems& problems, const std::string& file, const std::string& 
     problems.lines.push_back(file + ": " + text);
 }
 
+void AddProblem(Problems& problems, const std::string& file, int line, const std::string& text)
+{
+    problems.lines.push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + text);
+}
+
+void AddWarning(Problems& problems, const std::string& file, int line, const std::string& text)
+{
+    problems.warnings.push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + text);
+}
+
+void AddNote(Problems& problems, const std::string& text)
+{
+    problems.notes.push_back("medium: " + text);
+}
+
 std::string ReportedName(const FileNames& names, const std::string& inMedium)
 {
     if (names.game.empty()) return Join(names.medium, inMedium);

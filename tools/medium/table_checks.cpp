@@ -1,11 +1,14 @@
 #include "table_checks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
-#include "added_strings.h"
+#include "known_names.h"
 #include "remover_strings.h"
 #include "scramble_table.h"
 #include "setup_strings.h"
@@ -16,38 +19,202 @@
 
 namespace {
 
-// The line number of each entry's offset (the entries come in file order), in one pass.
-std::vector<int> EntryLines(const std::string& text, const std::vector<EntryName>& entries)
+enum TableKind { SETUP_TABLE, REMOVER_TABLE };
+
+const char* CodePageName(const CodePage& page)
 {
-    std::vector<int> lines;
-    lines.reserve(entries.size());
-    int line = 1;
-    size_t at = 0;
-    for (const EntryName& entry : entries) {
-        for (; at < entry.offset && at < text.size(); ++at)
-            if (text[at] == '\n') ++line;
-        lines.push_back(line);
+    switch (page.number) {
+    case 874: return "Windows-874";
+    case 932: return "Shift-JIS (932)";
+    case 936: return "GBK (936)";
+    case 949: return "Korean (949)";
+    case 950: return "Big5 (950)";
+    default: return nullptr;
     }
-    return lines;
+}
+
+std::string SaveAs(const CodePage& page)
+{
+    const char* name = CodePageName(page);
+    return "save it as plain text in code page " + std::to_string(page.number) + " (" +
+           (name ? std::string(name) : "Windows-" + std::to_string(page.number)) + "), the bytes setup shows";
+}
+
+bool IsSingleByte(const CodePage& page)
+{
+    return page.number != 932 && page.number != 936 && page.number != 949 && page.number != 950;
+}
+
+// A table in an encoding the programs do not read gives one problem, instead of the missing
+// and empty names it would otherwise seem to have. False when it is such a table.
+bool CheckEncoding(const TableFile& table, const std::string& reported, const CodePage& page, Problems& problems)
+{
+    const std::string& t = table.plain;
+    size_t nuls = 0;
+    for (char c : t) nuls += c == '\0';
+    bool utf16 = (t.size() >= 2 && ((unsigned char)t[0] == 0xFF && (unsigned char)t[1] == 0xFE)) ||
+                 (t.size() >= 2 && ((unsigned char)t[0] == 0xFE && (unsigned char)t[1] == 0xFF)) || nuls * 4 >= t.size();
+    if (utf16) {
+        AddProblem(problems, reported, 1, "is saved as UTF-16 (two bytes a character), which the programs cannot read; " + SaveAs(page));
+        return false;
+    }
+    if (nuls) {
+        AddProblem(problems, reported, LineOfOffset(t, t.find('\0')),
+                   "holds a NUL byte, and the programs read nothing of the table after it; remove it");
+        return false;
+    }
+    if (t.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        AddProblem(problems, reported, 1,
+                   "begins with a UTF-8 byte-order mark, which hides the first name from the programs; " + SaveAs(page) +
+                       ", without the mark");
+        return false;
+    }
+    size_t units;
+    size_t high = 0;
+    while (high < t.size() && (unsigned char)t[high] < 0x80) ++high;
+    if (high == t.size() || !Utf16Length(t, &units)) return true;
+    std::string asWindows;
+    bool readsInPage = ToUtf8(page, t, &asWindows);
+    if (!IsSingleByte(page) && readsInPage) return true;
+    // The line of the first non-ASCII byte, as the packager wrote it and as Windows shows it.
+    size_t lineStart = t.rfind('\n', high);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    size_t lineEnd = t.find_first_of("\r\n", high);
+    std::string written = t.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+    std::string shown;
+    std::string seen = readsInPage && ToUtf8(page, written, &shown) ? ", which Windows shows as \"" + shown + "\"" : "";
+    AddWarning(problems, reported, LineOfOffset(t, high),
+               "holds UTF-8 text (\"" + written + "\"" + seen + "); " + SaveAs(page));
+    return true;
+}
+
+int Distance(const std::string& a, const std::string& b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = (int)j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = (int)i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            int above = row[j];
+            bool same = tolower((unsigned char)a[i - 1]) == tolower((unsigned char)b[j - 1]);
+            row[j] = std::min(std::min(row[j] + 1, row[j - 1] + 1), diagonal + (same ? 0 : 1));
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+struct KnownNames {
+    std::vector<KnownName> names;
+    const char* program;
+};
+
+KnownNames NamesOf(TableKind kind)
+{
+    return kind == SETUP_TABLE ? KnownNames{::KnownNames(FOR_SETUP), "setup"} : KnownNames{::KnownNames(FOR_REMOVER), "the remover"};
+}
+
+bool IsKnown(const KnownNames& known, const std::string& name)
+{
+    for (const KnownName& k : known.names)
+        if (name == k.name) return true;
+    return false;
+}
+
+// The known name nearest to one the program does not read, when it is near enough to be the
+// one meant (a typo, another letter case); else empty.
+std::string Nearest(const KnownNames& known, const std::string& name)
+{
+    std::string best;
+    int bestDistance = 1 << 30;
+    for (const KnownName& k : known.names) {
+        int d = Distance(name, k.name);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k.name;
+        }
+    }
+    return bestDistance <= std::max(2, (int)name.size() / 4) ? best : std::string();
 }
 
 // Names given more than once: the reader's lookups only ever find the first of them.
-void CheckRepeatedNames(const std::string& path, const std::string& reported, Problems& problems)
+void CheckRepeatedNames(const TableFile& table, const std::string& reported, Problems& problems)
 {
-    std::string text;
-    if (!ReadFileBytes(path.c_str(), text)) return;
-    ScrambleBytes(reinterpret_cast<unsigned char*>(&text[0]), (unsigned)text.size(), g_scrambleTable);
-    std::vector<EntryName> entries = FindEntryNames(text);
-    std::vector<int> lines = EntryLines(text, entries);
     std::unordered_map<std::string, size_t> first;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        auto found = first.emplace(entries[i].name, i);
+    for (size_t i = 0; i < table.entries.size(); ++i) {
+        auto found = first.emplace(table.entries[i].name, i);
         if (found.second) continue;
-        AddProblem(problems, reported,
-                   "line " + std::to_string(lines[i]) + " gives " + entries[i].name + " again (first at line " +
-                       std::to_string(lines[found.first->second]) +
+        AddProblem(problems, reported, table.nameLines[i],
+                   "gives " + table.entries[i].name + " again (first at line " + std::to_string(table.nameLines[found.first->second]) +
                        "), and the programs read only the first; remove one of them");
     }
+}
+
+// Looks up every name of the program, as it does, and reports what is missing, misspelt,
+// unknown or blank. False when the program cannot read the table.
+bool CheckTable(TableKind kind, const std::string& path, const std::string& reported, const CodePage& page,
+                TableValues* values, Problems& problems)
+{
+    KnownNames known = NamesOf(kind);
+    if (!ReadTableFile(path, &values->file)) {
+        AddProblem(problems, reported, "cannot be read");
+        return false;
+    }
+    if (!CheckEncoding(values->file, reported, page, problems)) return false;
+    CStringFile reader(path.c_str(), 0, ScrambleTable());
+    if (reader.GetError()) {
+        std::string error = reader.GetError();
+        std::string fix = error.find("no string names") != std::string::npos
+                              ? "give it a \"##name\" line before each value"
+                              : "give every \"##name\" line a line of text below it";
+        AddProblem(problems, reported, std::string(known.program) + " cannot read it (" + error + "); " + fix);
+        return false;
+    }
+    // Names the program never reads; one near a name the table lacks is that name misspelt.
+    std::map<std::string, int> misspelt;   // known name -> line of the misspelling
+    for (size_t i = 0; i < values->file.entries.size(); ++i) {
+        const std::string& name = values->file.entries[i].name;
+        if (IsKnown(known, name)) continue;
+        std::string nearest = Nearest(known, name);
+        bool present = !nearest.empty() && FindTableEntry(values->file, nearest) >= 0;
+        if (!nearest.empty() && !present && !misspelt.count(nearest)) {
+            misspelt[nearest] = values->file.nameLines[i];
+            continue;
+        }
+        AddWarning(problems, reported, values->file.nameLines[i],
+                   "##" + name + " is a name " + known.program + " never reads" +
+                       (nearest.empty() ? "; remove it or correct it" : "; did you mean ##" + nearest + "?"));
+    }
+    for (const KnownName& k : known.names) {
+        const char* name = k.name;
+        char* value = nullptr;
+        if (reader.MapString(name, &value)) {
+            values->byName[name] = value;
+            if (kind == REMOVER_TABLE && IsBlankString(value))
+                AddProblem(problems, reported, LineOfValue(values->file, name),
+                           std::string(name) +
+                               " is blank on its first line; write its text there (the remover treats it as missing)");
+            free(value);
+            continue;
+        }
+        if (!k.required) continue;
+        auto typo = misspelt.find(name);
+        std::string why = kind == SETUP_TABLE ? "setup refuses to start without it" : "the remover shows nothing in its place";
+        if (typo != misspelt.end()) {
+            int line = typo->second;
+            std::string written = values->file.entries[0].name;
+            for (size_t e = 0; e < values->file.entries.size(); ++e)
+                if (values->file.nameLines[e] == line) written = values->file.entries[e].name;
+            AddProblem(problems, reported, line,
+                       "##" + written + " is no name " + known.program + " reads; write ##" + name + " (" + why + ")");
+        } else {
+            AddProblem(problems, reported,
+                       std::string("has no entry ") + name + "; add a line ##" + name + " and its text below it (" + why + ")");
+        }
+    }
+    CheckRepeatedNames(values->file, reported, problems);
+    return true;
 }
 
 bool PlainInteger(const std::string& text, long long* value)
@@ -94,7 +261,8 @@ std::string Range(const NumberRule& rule)
     return " (" + std::to_string(rule.low) + " to " + std::to_string(rule.high) + ")";
 }
 
-void CheckColour(const std::string& text, const CodePage& page, const std::string& reported, Problems& problems)
+void CheckColour(const SetupValues& values, const std::string& text, const CodePage& page, const std::string& reported,
+                 Problems& problems)
 {
     std::vector<std::string> parts(1);
     for (char c : text) {
@@ -106,93 +274,49 @@ void CheckColour(const std::string& text, const CodePage& page, const std::strin
         long long v;
         ok = PlainInteger(parts[i], &v) && v >= 0 && v <= 255;
     }
-    if (!ok)
-        AddProblem(problems, reported,
-                   "szBkColor is " + Quoted(page, text) +
-                       "; write red, green and blue as three whole numbers from 0 to 255 separated by commas, e.g. 0,16,64");
-}
-
-// The names added after the first tables are optional: a table without one shows the built-in
-// English text. One that is there but blank shows nothing, which is never meant.
-void CheckAddedNames(CStringFile& reader, const OptionalString* names, int count, const std::string& reported,
-                     Problems& problems, SetupValues* values)
-{
-    for (int i = 0; i < count; ++i) {
-        char* value = nullptr;
-        if (!reader.MapString(names[i].name, &value)) continue;
-        if (IsBlankString(value))
-            AddProblem(problems, reported,
-                       std::string(names[i].name) +
-                           " is blank on its first line; write its text there, or leave the entry out for the "
-                           "built-in English text");
-        else if (values)
-            values->byName[names[i].name] = value;
-        free(value);
-    }
+    if (ok) return;
+    std::string lineEnd = FinalLineEndProblem(values, "szBkColor", page);
+    AddProblem(problems, reported, LineOf(values, "szBkColor"),
+               !lineEnd.empty() ? lineEnd
+                                : "szBkColor is " + Quoted(page, text) +
+                                      "; write red, green and blue as three whole numbers from 0 to 255 separated by commas, e.g. 0,16,64");
 }
 
 }  // namespace
 
-std::string ValueOf(const SetupValues& values, const char* name)
+std::string ValueOf(const TableValues& values, const char* name)
 {
     auto found = values.byName.find(name);
     return found == values.byName.end() ? std::string() : found->second;
 }
 
-bool CheckSetupTable(const std::string& path, const std::string& reported, SetupValues* values, Problems& problems)
+int LineOf(const TableValues& values, const char* name)
 {
-    CStringFile reader(path.c_str(), 0, ScrambleTable());
-    if (reader.GetError()) {
-        AddProblem(problems, reported,
-                   std::string("setup cannot read it (") + reader.GetError() +
-                       "); give it a \"##name\" line before each value");
-        return false;
-    }
-    for (int i = 0; i < (int)SETUP_STRING_COUNT; ++i) {
-        const char* name = SetupStrings[i].name;
-        if (values->byName.count(name)) continue;
-        bool repeated = false;
-        for (int j = 0; j < i && !repeated; ++j) repeated = strcmp(SetupStrings[j].name, name) == 0;
-        if (repeated) continue;
-        char* value = nullptr;
-        if (reader.MapString(name, &value)) {
-            values->byName[name] = value;
-            free(value);
-        } else {
-            AddProblem(problems, reported,
-                       std::string("has no entry ") + name + "; add a line ##" + name +
-                           " and its text below it (setup refuses to start without it)");
-        }
-    }
-    CheckAddedNames(reader, SetupAddedStrings, SETUP_ADDED_STRING_COUNT, reported, problems, values);
-    CheckRepeatedNames(path, reported, problems);
-    return true;
+    return LineOfValue(values.file, name);
 }
 
-void CheckRemoverTable(const std::string& path, const std::string& reported, Problems& problems)
+bool CheckSetupTable(const std::string& path, const std::string& reported, const CodePage& page, SetupValues* values,
+                     Problems& problems)
 {
-    CStringFile reader(path.c_str(), 0, ScrambleTable());
-    if (reader.GetError()) {
-        AddProblem(problems, reported,
-                   std::string("the remover cannot read it (") + reader.GetError() +
-                       "); give it a \"##name\" line before each value");
-        return;
-    }
-    for (int i = 0; i < (int)REMOVER_STRING_COUNT; ++i) {
-        const char* name = RemoverStrings[i].name;
-        char* value = nullptr;
-        if (!reader.MapString(name, &value)) {
-            AddProblem(problems, reported,
-                       std::string("has no entry ") + name + "; add a line ##" + name +
-                           " and its text below it (the remover shows nothing in its place)");
-        } else if (IsBlankString(value)) {
-            AddProblem(problems, reported,
-                       std::string(name) + " is blank on its first line; write its text there (the remover treats it as missing)");
-        }
-        free(value);
-    }
-    CheckAddedNames(reader, RemoverAddedStrings, REMOVER_ADDED_STRING_COUNT, reported, problems, nullptr);
-    CheckRepeatedNames(path, reported, problems);
+    return CheckTable(SETUP_TABLE, path, reported, page, values, problems);
+}
+
+bool CheckRemoverTable(const std::string& path, const std::string& reported, const CodePage& page, TableValues* values,
+                       Problems& problems)
+{
+    return CheckTable(REMOVER_TABLE, path, reported, page, values, problems);
+}
+
+std::string FinalLineEndProblem(const TableValues& values, const char* name, const CodePage& page)
+{
+    const TableFile& file = values.file;
+    int index = FindTableEntry(file, name);
+    std::string value = ValueOf(values, name);
+    if (index < 0 || value.empty() || value.back() != '\n') return std::string();
+    for (size_t i = index + 1; i < file.entries.size(); ++i)
+        if (file.entries[i].name != name) return std::string();
+    return std::string(name) + " is " + Quoted(page, value) +
+           ": the last value of a table keeps the file's final line end; end the file with a comment line (// end) after it";
 }
 
 void CheckNumbers(const SetupValues& values, const CodePage& page, const std::string& reported, Problems& problems)
@@ -201,13 +325,27 @@ void CheckNumbers(const SetupValues& values, const CodePage& page, const std::st
         auto found = values.byName.find(rule.name);
         if (found == values.byName.end()) continue;
         long long v;
-        if (PlainInteger(found->second, &v) && v >= rule.low && v <= rule.high) continue;
-        AddProblem(problems, reported,
-                   std::string(rule.name) + " is " + Quoted(page, found->second) + ", which setup reads as " +
-                       std::to_string(TextToInt(found->second.c_str())) + "; write " + rule.meaning + Range(rule) +
-                       (rule.low < 0 ? " as a whole number, digits with a minus sign before them at most"
-                                     : " as digits alone"));
+        bool plain = PlainInteger(found->second, &v);
+        if (plain && v >= rule.low && v <= rule.high) continue;
+        int line = LineOf(values, rule.name);
+        std::string lineEnd = FinalLineEndProblem(values, rule.name, page);
+        std::string shown = std::string(rule.name) + " is " + Quoted(page, found->second);
+        if (!lineEnd.empty())
+            AddProblem(problems, reported, line, lineEnd);
+        else if (plain)
+            AddProblem(problems, reported, line,
+                       shown + (v > rule.high ? ", more than " + std::to_string(rule.high)
+                                              : ", less than " + std::to_string(rule.low)) +
+                           (rule.high == INT_MAX && v > rule.high ? ", the most setup can count" : "") + "; write " +
+                           rule.meaning + " as a number from " + std::to_string(rule.low) + " to " +
+                           std::to_string(rule.high));
+        else
+            AddProblem(problems, reported, line,
+                       shown + ", which setup reads as " + std::to_string(TextToInt(found->second.c_str())) + "; write " +
+                           rule.meaning + Range(rule) +
+                           (rule.low < 0 ? " as a whole number, digits with a minus sign before them at most"
+                                         : " as digits alone"));
     }
     auto colour = values.byName.find("szBkColor");
-    if (colour != values.byName.end()) CheckColour(colour->second, page, reported, problems);
+    if (colour != values.byName.end()) CheckColour(values, colour->second, page, reported, problems);
 }

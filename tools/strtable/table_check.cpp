@@ -7,6 +7,7 @@
 #include "scramble_table.h"
 #include "setup_strings.h"
 #include "string_file.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int CheckTable(const char* datPath, TableProgram program)
         if (!found) ++missing;
         if (!found || (program == TABLE_REMOVER && IsBlankString(value)))
             printf("%s\n", table[i].name);
-        free(value);
+        FreeBlock(value);
     }
     return program == TABLE_SETUP && missing ? 1 : 0;
 }

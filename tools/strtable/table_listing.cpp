@@ -7,6 +7,7 @@
 #include "scramble_table.h"
 #include "string_file.h"
 #include "table_bytes.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int ListEntries(const char* datPath)
             fprintf(stderr, "strtable: entry %s repeats an earlier name; lookups find the first one\n", name);
         printf("%s\t%s\n", name, EscapeValue(entries.values[i]).c_str());
     }
-    free(entries.names);
-    free(entries.values);
+    FreeBlock(entries.names);
+    FreeBlock(entries.values);
     return result;
 }
