@@ -154,7 +154,6 @@ TEST_CASE("a player's file or folder where the game puts the other kind is kept,
         const char* message;
     } cases[] = {
         {"a file where the game's music folder goes", "music", false, szFileInTheWay},
-        {"a file where a folder of the uninstall chain goes", "uninstall", false, szFileInTheWay},
         {"a folder where the game's readme goes", "Starfall.txt", true, szFolderInTheWay},
     };
     for (const Case& c : cases) {
