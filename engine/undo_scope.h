@@ -1,10 +1,11 @@
 // What the installation of one log can have made, and so what the undo of its records may
 // touch. A log is an outside file (a disk error, another program or a hand edit can put
-// anything in it), so an item is removed only when it is of the installation: below its
-// destination (the folder that holds the log's folder), a folder of the log's own chain, or a
-// group of the Start menu; a registry key only when it is the installation's entry in the list
-// of installed programs. Drive roots, the system's own folders and files are never removed,
-// whatever names them.
+// anything in it): a drive root and the system's own files are never touched; the system's own
+// folders (Windows, system, Program Files, the Start menu, the temporary folder) and whatever
+// lies in the player's profile folders (documents, desktop, application data) outside this
+// installation's destination and log chain give back a shared reference they hold but are never
+// removed; a registry key is undone only when it is the installation's entry in the list of
+// installed programs.
 #pragma once
 #include <windows.h>
 
@@ -21,9 +22,9 @@ void MakeUndoScope(const char* normalisedLog, UndoScope* scope);
 // What the undo may do with the item at a normalised path.
 enum {
     PATH_OURS = 0,       // the installation's: undone as recorded
-    PATH_KEPT = 1,       // outside what the installation can have made (another program's file,
-                         // the player's documents, a folder of the system's own): a shared
-                         // reference on it is given back, but it is never removed
+    PATH_KEPT = 1,       // a folder of the system's own, or the player's profile folders' contents
+                         // outside the installation: a shared reference on it is given back,
+                         // but it is never removed
     PATH_NOT_OURS = 2    // a drive root or a file of the system's own: nothing at all is done
 };
 // scope may be null (a single record, no log known): then only the system's own items and the
