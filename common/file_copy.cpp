@@ -48,6 +48,7 @@ struct CopyJob {
     unsigned total;                  // source size by directory search
     std::atomic<unsigned> copied;    // bytes written so far; advanced by the thread
     volatile int* mismatch;
+    volatile int* failure;           // why the copy failed (COPY_READ_FAILED, COPY_WRITE_FAILED)
 };
 
 // A file's full size; a file of 4 GB or more never equals a 32-bit total, so it is never
@@ -120,11 +121,17 @@ int CopyChunks(CopyJob* job, HANDLE source, HANDLE target, char* buffer)
     while (job->copied.load() < job->total) {
         if (!WaitWhilePaused(job)) return 0;
         DWORD read = 0;
-        if (!ReadFile(source, buffer, kChunkSize, &read, nullptr) || read == 0) return 0;
+        if (!ReadFile(source, buffer, kChunkSize, &read, nullptr) || read == 0) {
+            *job->failure = COPY_READ_FAILED;
+            return 0;
+        }
         DWORD written = 0;
         BOOL wrote = WriteFile(target, buffer, read, &written, nullptr);
         unsigned copied = job->copied.fetch_add(written) + written;
-        if (!wrote || written < read) return 0;
+        if (!wrote || written < read) {
+            *job->failure = COPY_WRITE_FAILED;
+            return 0;
+        }
         // The last chunk is reported by the caller when it sees the copy end.
         if (copied < job->total) {
             DWORD now = GetTickCount();
@@ -153,16 +160,28 @@ int CopyFiles(CopyJob* job, char* buffer)
 {
     if (!job->totalKnown) job->total = GetFileSizeBySearch(job->source);
     HANDLE source = OpenSourceForReading(job->source);
+    if (source == INVALID_HANDLE_VALUE) {
+        *job->failure = COPY_READ_FAILED;
+        return 0;
+    }
+    if (!IsEmpty(job->source) && OpenedFileSize(source) != job->total) {
+        *job->mismatch = 1;
+        *job->failure = COPY_READ_FAILED;
+        CloseHandle(source);
+        return 0;
+    }
+    // The target is touched only once the source is open and whole: an existing file is
+    // never emptied for a source that cannot be read.
     HANDLE target = CreateTargetForWriting(job->target, job->targetNotReadOnly);
     int result = 0;
-    if (source != INVALID_HANDLE_VALUE && !IsEmpty(job->source) && OpenedFileSize(source) != job->total)
-        *job->mismatch = 1;
-    if (!*job->mismatch && source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE) {
+    if (target == INVALID_HANDLE_VALUE) {
+        *job->failure = COPY_WRITE_FAILED;
+    } else {
         result = CopyChunks(job, source, target, buffer);
         if (result) CopyLastWriteTime(source, target);
+        CloseHandle(target);
     }
-    if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
-    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    CloseHandle(source);
     return result;
 }
 
@@ -191,6 +210,7 @@ void ClearProgress(CopyProgress& progress, const char* source, const char* targe
     progress.pause = 0;
     progress.final = 0;
     progress.sizeMismatch = 0;
+    progress.copyFailure = 0;
 }
 
 // Sleeps until the thread reports progress or the copy ends (ended is signalled); one callback
@@ -244,6 +264,7 @@ void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const 
     job.total = total;
     job.copied.store(0);
     job.mismatch = &progress.sizeMismatch;
+    job.failure = &progress.copyFailure;
     job.progressEvent = progressEvent;
 }
 
@@ -252,6 +273,9 @@ int FinalReport(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCall
 {
     progress.final = 1;
     progress.bytesDone = GetSpaceOnDisk(job.total, cluster);
+    // A copy that ended short of its end without a cancel, for no reason it could name (no
+    // buffer, no thread), failed all the same.
+    if (result != 1 && !progress.copyFailure && progress.cancel != 1) progress.copyFailure = COPY_WRITE_FAILED;
     if (callback) callback(&progress, context);
     return result == 1 ? 1 : 0;
 }

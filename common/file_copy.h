@@ -9,6 +9,14 @@ struct CopyProgress {
     volatile int pause;          // set to 1 by the callback to hold the copy; reset after every call
     int final;                   // 1 in the last call
     volatile int sizeMismatch;   // 1 when the source's size changed since the directory search
+    volatile int copyFailure;    // in the final call of a real copy that failed: why (below); 0
+                                 // when it was copied whole or cancelled
+};
+
+enum {
+    COPY_READ_FAILED = 1,    // the source could not be opened or read whole (a medium gone, a
+                             // file held by another program, a source cut short or changed)
+    COPY_WRITE_FAILED = 2    // the target could not be made or written whole
 };
 
 typedef void (*CopyCallback)(CopyProgress* progress, void* context);

@@ -1,6 +1,7 @@
 #include "remover_strings.h"
 
 #include <windows.h>
+#include "remover_added_strings.h"
 #include "scramble_table.h"
 #include "string_file.h"
 #include "runtime/memory.h"
@@ -60,6 +61,7 @@ int LoadRemoverStrings(const char* path)
             *entry.var = nullptr;
         }
     }
+    LoadRemoverAddedStrings(&file);
     return 1;
 }
 

@@ -168,7 +168,11 @@ static void LongFormOfNewItem(const char* path, char* out, int shared)
 static int ReportStatus(const CopyContext* context, const CopyProgress* copy)
 {
     if (context->skipped) return INSTALL_SKIPPED;
+    if (context->inTheWay) return INSTALL_IN_THE_WAY;
     if (copy && copy->sizeMismatch) return INSTALL_NO_SOURCE;
+    // A copy that failed says why in its last report.
+    if (copy && copy->final && copy->copyFailure == COPY_READ_FAILED) return INSTALL_NO_SOURCE;
+    if (copy && copy->final && copy->copyFailure == COPY_WRITE_FAILED) return INSTALL_CANNOT_WRITE;
     switch (context->targetAccess) {
     case ACCESS_DENIED: return INSTALL_CANNOT_WRITE;
     case ACCESS_AT_RESTART: return INSTALL_RESTART;
@@ -235,7 +239,7 @@ static void ReportUncopiedEntry(CopyContext* context, const char* source, unsign
 
 int CombineStatus(int a, int b)
 {
-    static const int order[] = { INSTALL_CANNOT_WRITE, INSTALL_RESTART, INSTALL_REPLACED,
+    static const int order[] = { INSTALL_IN_THE_WAY, INSTALL_CANNOT_WRITE, INSTALL_RESTART, INSTALL_REPLACED,
                                  INSTALL_NOT_FOUND, INSTALL_CANCELLED, INSTALL_OK };
     for (int status : order) {
         if (b == status) return b;
@@ -273,12 +277,15 @@ int CreateFolderPath(CopyContext* context, const char* path, int flags, int allS
         int last = *cut == 0;
         char saved = *cut;
         *cut = 0;
-        if (IsFile(folder) &&
-            !DeletePath(folder, 0, &context->deletedBytes, &context->pendingBytes, session->real)) {
-            *cut = saved;
+        // A file where a folder of the chain goes is the player's, whatever its name: it is
+        // kept, and the folder (and all that needs it) cannot be made.
+        if (IsFile(folder)) {
             context->targetAccess = ACCESS_DENIED;
+            context->inTheWay = 1;
             ReportUncopied(context, "", folder);
-            return INSTALL_CANNOT_WRITE;
+            context->inTheWay = 0;
+            *cut = saved;
+            return INSTALL_IN_THE_WAY;
         }
         if (session->real) {
             int share = (last || allShared) ? shared : 0;
@@ -328,9 +335,11 @@ static int CopyFolderEntry(CopyContext* context, const char* target, const char*
 {
     InstallSession* session = context->session;
     if (context->targetAccess == ACCESS_AT_RESTART) return 0;
-    if (IsFile(target) &&
-        !DeletePath(target, 0, &context->deletedBytes, &context->pendingBytes, session->real))
+    // A file of the player's where the folder goes is kept; the folder cannot be made.
+    if (IsFile(target)) {
+        context->inTheWay = 1;
         return 0;
+    }
     if (session->real && !FileExists(target)) {
         LogInstalledItem(session, longTarget, 0, 0);
         if (!CreateDirectoryA(target, nullptr)) return 0;
@@ -426,7 +435,10 @@ static int CopyFileEntry(CopyContext* context, const char* source, unsigned size
     *copyFailed = 0;
     // A folder where a file is to go is never removed: it may hold the user's own files
     // (a saved-games folder of an older version, a folder named as the destination).
-    if (IsFolderAttributes(attributes)) return 0;
+    if (IsFolderAttributes(attributes)) {
+        context->inTheWay = 1;
+        return 0;
+    }
     if (!session->real) {
         if (attributes != kNoAttributes &&
             !DeletePath(target, 1, &context->deletedBytes, &context->pendingBytes, 0))
@@ -534,7 +546,11 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     context->targetAccess = TargetAccess(level, target, attributes);
     int done = 0;
     int copyFailed = 0;
-    if (context->targetAccess != ACCESS_DENIED) {
+    // A folder where the file goes is the player's whatever it holds: in the way, not merely
+    // unwritable (what is in use inside it does not matter).
+    if (!isFolder && IsFolderAttributes(attributes)) {
+        context->inTheWay = 1;
+    } else if (context->targetAccess != ACCESS_DENIED) {
         // A new item is recorded before it is made, by the long form it will have.
         char longTarget[MAX_PATH] = "";
         if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) CopyText(longTarget, target);
@@ -544,9 +560,10 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     }
     if (!isFolder && done && context->cancel) return INSTALL_CANCELLED;
     if (!done) {
-        result = CombineStatus(result, INSTALL_CANNOT_WRITE);
+        result = CombineStatus(result, context->inTheWay ? INSTALL_IN_THE_WAY : INSTALL_CANNOT_WRITE);
         context->targetAccess = ACCESS_DENIED;
         ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
+        context->inTheWay = 0;
     } else if (copyFailed) {
         // The copy's own last report has already counted the file's space.
         result = CombineStatus(result, INSTALL_CANNOT_WRITE);

@@ -20,6 +20,7 @@ struct CopyContext {
     CopyThread* copyThread;   // the copy thread of the operation's real copies, once started
     int sourceChecked;        // a counting run has opened the current entry's source already,
     int sourceChanged;        // and found its size changed since the directory search
+    int inTheWay;             // the current item is refused: the other kind stands at its target
 };
 
 void InitCopyContext(CopyContext* context, InstallSession* session);

@@ -21,7 +21,10 @@ enum {
     INSTALL_NO_SOURCE = 13,
     INSTALL_SKIPPED = 14,
     INSTALL_SYSTEM_ERROR = 15,
-    INSTALL_DISK_FULL = 16      // opening: the new log could not be written, its disk is full
+    INSTALL_DISK_FULL = 16,     // opening: the new log could not be written, its disk is full
+    // A file of the player's stands where the installation puts a folder, or a folder where it
+    // puts a file: it is kept, and the item fails (the report's target names it).
+    INSTALL_IN_THE_WAY = 17
 };
 
 // Option codes.

@@ -8,6 +8,8 @@
 #include "paths.h"
 #include "registry.h"
 #include "restart.h"
+#include "system_folders.h"
+#include "undo_scope.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 #include "shared_dlls_names.h"
@@ -56,8 +58,10 @@ unsigned char* ReadSharedValue(const char* path, SharedDllsKey* pass, unsigned* 
 
 // The pass's entry of a shared file, taken from SharedDLLs when the pass has none yet; null
 // when the file is not counted (no value, or a count of 0 or 1: not shared with anyone).
-SharedCount* LookUpSharedCount(SharedCount** table, const char* path, SharedDllsKey* passKey)
+// *uncountedValue: set to 1 when the path has a value that counts it 0 or 1.
+SharedCount* LookUpSharedCount(SharedCount** table, const char* path, SharedDllsKey* passKey, int* uncountedValue)
 {
+    *uncountedValue = 0;
     unsigned hash = RecordHash(path);
     SharedCount* entry = FindSharedCount(*table, path, hash);
     if (entry) return entry;
@@ -65,6 +69,7 @@ SharedCount* LookUpSharedCount(SharedCount** table, const char* path, SharedDlls
     unsigned char* value = ReadSharedValue(path, passKey, &size);
     unsigned count = 0;
     if (value && size >= 4) CopyBytes(&count, value, 4);
+    *uncountedValue = value && count <= 1;
     FreeIfNotNull(value);
     if (count <= 1) return nullptr;
     entry = (SharedCount*)AllocateBlock(sizeof(SharedCount));
@@ -78,6 +83,9 @@ SharedCount* LookUpSharedCount(SharedCount** table, const char* path, SharedDlls
 }
 
 // Releases this record's reference; 1 when the file stays because others still count on it.
+// A count lowered to 1 is written as no value at all: to an installation and to a removal the
+// two mean the same (not shared), and an install that found no value wrote 2, so the removal
+// leaves the key as that install found it.
 int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
 {
     if (entry->count) --entry->count;
@@ -87,7 +95,7 @@ int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
     if (!undo) return kept;
     HKEY key = RegCreateKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, nullptr);
     if (key) {
-        if (kept) {
+        if (kept && entry->count > 1) {
             DWORD count = entry->count;
             RegWriteValue(key, path, REG_DWORD, &count, sizeof count);
         } else {
@@ -96,6 +104,17 @@ int ReleaseSharedCount(SharedCount* entry, const char* path, int undo)
         RegCloseKey(key);
     }
     return kept;
+}
+
+// The SharedDLLs value of a path the undo pass releases that counts it 0 or 1 (a value above 1
+// has an entry and goes through ReleaseSharedCount): such a value counts no reference but this
+// installation's, and left behind it would be litter that a later install takes for one.
+void DropUncountedValue(const char* path, SharedDllsKey* passKey)
+{
+    HKEY own = passKey && passKey->key ? nullptr : RegOpenKeyFull(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY);
+    HKEY key = own ? own : passKey->key;
+    if (key) RegDeleteValueA(key, path);
+    if (own) RegCloseKey(own);
 }
 
 // ---- files and folders ----
@@ -315,8 +334,15 @@ int NormaliseField(const char* field, char* path, int parsed)
     return 1;
 }
 
+// Tells the callback of a record that is not undone, whatever it answers.
+void Refuse(char* item, UndoCallback callback, void* context, int undo)
+{
+    UndoInfo info = { 0, UNDO_REFUSED, item, 0 };
+    if (callback) callback(&info, undo, context);
+}
+
 void UndoDelete(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                SharedDllsKey* sharedDlls)
+                SharedDllsKey* sharedDlls, const UndoScope* scope)
 {
     char* field = CopyQuotedArgument(text, 4);
     char path[MAX_PATH];
@@ -325,7 +351,19 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     FreeIfNotNull(field);
     if (!fits || !path[0]) return;
 
-    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls);
+    int standing = PathStanding(scope, CurrentSystemFolders(), path);
+    if (standing == PATH_NOT_OURS) {
+        Refuse(path, callback, context, undo);
+        return;
+    }
+    int uncountedValue = 0;
+    SharedCount* entry = LookUpSharedCount(table, path, sharedDlls, &uncountedValue);
+    // What the installation cannot have made gives back a reference it counts, but is never
+    // removed: only a count that others still hold keeps it without a refusal.
+    if (standing == PATH_KEPT && !(entry && entry->count > 1)) {
+        Refuse(path, callback, context, undo);
+        return;
+    }
     char onDiskBuffer[MAX_PATH];
     const char* onDisk = OnDiskPath(path, onDiskBuffer);
     DWORD attributes = GetFileAttributesA(onDisk);
@@ -335,7 +373,12 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
         if (info.skip) return;
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
-    if (undo && !kept) RemovePath(path, onDisk, attributes, info.status);
+    if (undo && !kept) {
+        RemovePath(path, onDisk, attributes, info.status);
+        // Gone now, left for the restart, or kept for what the player put in it: the value
+        // counted no one else's reference either way.
+        if (uncountedValue) DropUncountedValue(path, sharedDlls);
+    }
 }
 
 // ---- registry ----
@@ -379,16 +422,48 @@ int Notify(UndoCallback callback, void* context, int undo)
     return info.skip == 0;
 }
 
-void UndoRegistry(const char* text, int kind, UndoCallback callback, void* context, int undo)
+// A refused registry record is reported by its key text, and its value's name after a backslash.
+void RefuseRegistry(const char* text, char* keyText, int kind, UndoCallback callback, void* context, int undo)
+{
+    char item[MAX_PATH];
+    size_t used = 0;
+    char* valueName = kind == RECORD_REG_DELETE_VALUE ? CopyQuotedArgument(text, 5) : nullptr;
+    const char* parts[] = { keyText, valueName ? "\\" : "", valueName ? valueName : "" };
+    for (const char* part : parts) {
+        size_t length = TextLength(part);
+        if (used + length >= sizeof item) length = sizeof item - 1 - used;
+        CopyBytes(item + used, part, length);
+        used += length;
+    }
+    item[used] = 0;
+    FreeIfNotNull(valueName);
+    LowerCaseText(item);
+    Refuse(item, callback, context, undo);
+}
+
+// Whether the key is there to be deleted (or its value), read without the right to change it.
+int KeyExists(HKEY root, const char* subKey)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    RegCloseKey(key);
+    return 1;
+}
+
+void UndoRegistry(const char* text, int kind, UndoCallback callback, void* context, int undo, const UndoScope* scope)
 {
     char* keyText = CopyQuotedArgument(text, 4);
     if (!keyText) return;
     const char* subKey = nullptr;
     HKEY root = FindRootKey(keyText, &subKey);
-    if (root && kind == RECORD_REG_DELETE_KEY) {
-        // An empty subkey would name the root key itself, which is never an installed key.
-        if (*subKey && Notify(callback, context, undo) && undo) RegDeleteKeyA(root, subKey);
-    } else if (root) {
+    // An empty subkey would name the root key itself, which is never an installed key; a key
+    // that is not there changes nothing, whoever's it would be.
+    if (!root || !*subKey || !KeyExists(root, subKey)) {
+    } else if (!KeyIsOurs(scope, root, subKey)) {
+        RefuseRegistry(text, keyText, kind, callback, context, undo);
+    } else if (kind == RECORD_REG_DELETE_KEY) {
+        if (Notify(callback, context, undo) && undo) RegDeleteKeyA(root, subKey);
+    } else {
         HKEY key = RegOpenKeyFull(root, subKey);
         char* valueName = key ? CopyQuotedArgument(text, 5) : nullptr;
         if (valueName && Notify(callback, context, undo) && undo) RegDeleteValueA(key, valueName);
@@ -399,26 +474,28 @@ void UndoRegistry(const char* text, int kind, UndoCallback callback, void* conte
 }
 
 void UndoAnyRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table, int parsed,
-                   SharedDllsKey* sharedDlls)
+                   SharedDllsKey* sharedDlls, const UndoScope* scope)
 {
-    if (!text) return;
+    // A record damaged on disk (a time stamp that is none, an argument cut short) may name
+    // anything but what was recorded.
+    if (!text || !RecordParses(text)) return;
     int kind = RecordKind(text);
-    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls);
+    if (kind == RECORD_DELETE) UndoDelete(text, callback, context, undo, table, parsed, sharedDlls, scope);
     else if (kind == RECORD_REG_DELETE_KEY || kind == RECORD_REG_DELETE_VALUE)
-        UndoRegistry(text, kind, callback, context, undo);
+        UndoRegistry(text, kind, callback, context, undo, scope);
 }
 
 }  // namespace
 
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr);
+    UndoAnyRecord(text, callback, context, undo, table, 0, nullptr, nullptr);
 }
 
 void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
-                      SharedDllsKey* sharedDlls)
+                      SharedDllsKey* sharedDlls, const UndoScope* scope)
 {
-    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls);
+    UndoAnyRecord(text, callback, context, undo, table, 1, sharedDlls, scope);
 }
 
 int IsEmptyFolder(const char* path)

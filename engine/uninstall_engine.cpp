@@ -6,6 +6,7 @@
 
 #include "path_facts.h"
 #include "paths.h"
+#include "undo_scope.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 #include "shared_dlls_names.h"
@@ -22,6 +23,7 @@ struct LogFile {
     int read;
     LogFile* next;
     int type;
+    UndoScope scope;      // what the installation of this log can have made
 };
 
 // A path of the set of logs found so far.
@@ -218,21 +220,55 @@ void RemoveLog(LogFile** logs, LogFile* log)
     }
 }
 
+// A record held back to the end of the pass, with the scope of its log (which may be released
+// before the record's turn comes).
+struct HeldRecord {
+    HeldRecord* next;
+    LogRecord* record;
+    UndoScope scope;
+};
+
 struct Pass {
     UndoCallback callback;
     void* context;
     int undo;
     SharedCount* counts;
     SharedDllsKey sharedDlls;
+    HeldRecord* held;       // the records that go last, in replay order
+    HeldRecord** heldTail;
 };
 
 void UndoNext(LogFile* log, Pass* pass)
 {
     LogRecord* record = log->records;
-    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls);
     log->records = record->next;
     record->next = nullptr;
+    HeldRecord* held = GoesLast(&log->scope, record->text) ? (HeldRecord*)AllocateBlock(sizeof(HeldRecord)) : nullptr;
+    if (held) {
+        held->next = nullptr;
+        held->record = record;
+        held->scope = log->scope;
+        *pass->heldTail = held;
+        pass->heldTail = &held->next;
+        return;
+    }
+    UndoParsedRecord(record->text, pass->callback, pass->context, pass->undo, &pass->counts, &pass->sharedDlls,
+                     &log->scope);
     FreeRecordList(record);
+}
+
+// The uninstall program, the log and the list entry, after everything else: a removal that
+// stops before its end keeps the way to finish it.
+void UndoHeldRecords(Pass* pass)
+{
+    while (pass->held) {
+        HeldRecord* held = pass->held;
+        pass->held = held->next;
+        UndoParsedRecord(held->record->text, pass->callback, pass->context, pass->undo, &pass->counts,
+                         &pass->sharedDlls, &held->scope);
+        FreeRecordList(held->record);
+        FreeBlock(held);
+    }
 }
 
 // Opens and reads every log of the list, in its order; a log named twice is read once, since
@@ -245,6 +281,7 @@ LogFile* ReadLogList(const char* paths)
         if (TextLength(path) >= MAX_PATH) continue;
         LogFile* log = OpenLog(path);
         if (!log) continue;
+        MakeUndoScope(path, &log->scope);
         ReadAllRecords(log);
         *tail = log;
         tail = &log->next;
@@ -306,8 +343,10 @@ void ReplayLogs(const char* paths, UndoCallback callback, void* context, int und
             ReleaseLog(log);
         }
     }
-    Pass pass = { callback, context, undo, nullptr, { nullptr, nullptr, CountRecords(logs) } };
+    Pass pass = { callback, context, undo, nullptr, { nullptr, nullptr, CountRecords(logs) }, nullptr, nullptr };
+    pass.heldTail = &pass.held;
     MergeAndReplay(&logs, &pass);
+    UndoHeldRecords(&pass);
     while (logs) RemoveLog(&logs, logs);
     FreeSharedCounts(pass.counts);
     if (pass.sharedDlls.key) RegCloseKey(pass.sharedDlls.key);

@@ -8,15 +8,22 @@ enum {
     UNDO_OK = 0,
     UNDO_IN_USE = 7,
     UNDO_CANNOT_REMOVE = 10,
+    // The record names what the installation cannot have made (a drive root, a folder or file
+    // of the system's own, another program's file or registry value): it is never undone,
+    // whatever the callback says. path holds the item (a registry record's key, and its value).
+    UNDO_REFUSED = 11,
     UNDO_MISSING = 13
 };
 
 struct UndoInfo {
     unsigned count;   // shared reference count before this undo; 0 when not counted
     int status;
-    char* path;       // normalised path of a "delete:" record; null for registry records
+    char* path;       // normalised path of a "delete:" record; null for registry records (but
+                      // for a refused one: its key text)
     int skip;         // set by the callback to leave the record undone
 };
+
+struct UndoScope;
 
 typedef void (*UndoCallback)(UndoInfo* info, int undo, void* context);
 
@@ -33,6 +40,7 @@ struct SharedCount {
 // runs when a callback is given. Undo mode (logListOut null): paths is a log path list.
 void UninstallFromLog(const char* paths, char** logListOut, UndoCallback callback, void* context);
 
+// A record whose fields do not parse (its time stamp included) is passed over without a callback.
 void UndoRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table);
 struct SharedDllsNames;
 // The SharedDLLs key a pass keeps open for reading its counts: opened at the first record that
@@ -47,8 +55,10 @@ struct SharedDllsKey {
 
 // UndoRecord of a text the line parser normalised during the same pass (the replay's records):
 // the path is taken as the long form it already is and only lower-cased, not looked up again.
+// scope: what the installation of the record's log can have made (null: no log known, only
+// the system's own items are refused).
 void UndoParsedRecord(const char* text, UndoCallback callback, void* context, int undo, SharedCount** table,
-                      SharedDllsKey* sharedDlls);
+                      SharedDllsKey* sharedDlls, const UndoScope* scope = nullptr);
 int IsEmptyFolder(const char* path);
 void FreeSharedCounts(SharedCount* table);
 // Copies a path into a MAX_PATH buffer, in long form and lower case. A path that does not fit

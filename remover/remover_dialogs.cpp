@@ -1,5 +1,7 @@
 #include "remover_dialogs.h"
 
+#include "remover_added_strings.h"
+
 #include "remover_ids.h"
 #include "remover_state.h"
 #include "remover_strings.h"
@@ -181,9 +183,49 @@ INT_PTR CALLBACK RestartNowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-int Show(const char* templateName, DLGPROC procedure)
+struct DamagedChoice {
+    int damaged;
+    int afterRemoval;
+};
+
+void FillDamaged(HWND dialog, const DamagedChoice* choice)
 {
-    return (int)DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure, 0);
+    SetWindowTextA(dialog, OrEmpty(szWarning));
+    SetItemFormatted(dialog, IDC_DAMAGED_TEXT, choice->damaged ? szLogDamaged : szLogForeign, g_programName);
+    if (choice->afterRemoval) {
+        SetItemText(dialog, IDC_DAMAGED_TEXT2, szLeftAlone);
+        SetItemText(dialog, IDC_DAMAGED_GO_ON, szOK);
+        ShowWindow(GetDlgItem(dialog, IDC_DAMAGED_CANCEL), SW_HIDE);
+    } else {
+        char count[16];
+        wsprintfA(count, "%u", g_removableCount);
+        SetItemFormatted(dialog, IDC_DAMAGED_TEXT2, szLogRemovable, count);
+        SetItemText(dialog, IDC_DAMAGED_GO_ON, szUninstall);
+        SetItemText(dialog, IDC_DAMAGED_CANCEL, szCancel);
+    }
+    FillList(dialog, IDC_DAMAGED_LIST, g_refusedList);
+}
+
+INT_PTR CALLBACK DamagedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        FillDamaged(dialog, (const DamagedChoice*)lParam);
+        CenterOnScreen(dialog);
+        SetForegroundWindow(dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDC_DAMAGED_GO_ON || (id == IDC_DAMAGED_CANCEL && IsWindowVisible((HWND)lParam))) EndDialog(dialog, id);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+int Show(const char* templateName, DLGPROC procedure, LPARAM parameter = 0)
+{
+    return (int)DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, procedure, parameter);
 }
 
 }  // namespace
@@ -251,3 +293,9 @@ void CloseProgressWindow()
 int ShowRestartDialog() { return Show("RESTART", RestartProc); }
 int ShowErrorsDialog() { return Show("ERRORS", ErrorsProc); }
 int ShowRestartNowDialog() { return Show("RESTARTNOW", RestartNowProc); }
+
+int ShowDamagedDialog(int damaged, int afterRemoval)
+{
+    DamagedChoice choice = {damaged, afterRemoval};
+    return Show("DAMAGED", DamagedProc, (LPARAM)&choice);
+}

@@ -19,6 +19,10 @@ void CloseProgressWindow();
 int ShowRestartDialog();      // IDC_RESTART_SKIP, IDC_RESTART_UNINSTALL or IDC_RESTART_CANCEL
 int ShowErrorsDialog();       // IDC_ERRORS_OK
 int ShowRestartNowDialog();   // IDC_RESTARTNOW_NOW or IDC_RESTARTNOW_LATER
+// DAMAGED before the removal (damaged: the log's damage is told, else only g_refusedList):
+// IDC_DAMAGED_GO_ON or IDC_DAMAGED_CANCEL. After the removal (afterRemoval 1) it lists
+// g_refusedList with an OK button alone and ends with IDC_DAMAGED_GO_ON.
+int ShowDamagedDialog(int damaged, int afterRemoval);
 
 // Moves a window, without repainting, to the middle of the primary screen.
 void CenterOnScreen(HWND window);

@@ -1,5 +1,6 @@
 #include "remover_flow.h"
 
+#include "log_damage.h"
 #include "paths.h"
 #include "remover_args.h"
 #include "remover_dialogs.h"
@@ -47,6 +48,33 @@ int DecideFilesInUse()
     return 1;
 }
 
+unsigned CountOf(const PathSet* set)
+{
+    unsigned n = 0;
+    for (; set; set = set->next) ++n;
+    return n;
+}
+
+// Before anything is removed: a log that is damaged, or that names what is not the game's, is
+// told, with what can still be removed, and the player chooses; 0 when the player cancelled.
+// A silent removal goes on with what it can remove.
+int DecideDamage(const char* logList, unsigned* refusedShown)
+{
+    LogDamage damage;
+    FindLogDamage(logList, &damage);
+    *refusedShown = 0;
+    if (!RemoverInteractive() || (!damage.damagedLines && !g_refusedList)) return 1;
+    HideProgressWindow();
+    int answer = ShowDamagedDialog(damage.damagedLines != 0, 0);
+    if (answer != IDC_DAMAGED_GO_ON) {
+        CloseProgressWindow();
+        return 0;
+    }
+    *refusedShown = CountOf(g_refusedList);
+    ShowProgressWindowAgain();
+    return 1;
+}
+
 void ShowFormatted(const char* format, const char* caption, UINT buttons, int* answer)
 {
     char text[REMOVER_TEXT_SIZE];
@@ -84,8 +112,14 @@ void MakeProgramName(const char* logPath, char* out, unsigned outSize)
 void RemoverCallback(UndoInfo* info, int undo, void*)
 {
     if (!info) return;
+    // Never undone by the engine, whatever is answered here: only listed.
+    if (info->status == UNDO_REFUSED) {
+        PathSetAdd(&g_refusedList, info->path);
+        return;
+    }
     if (!undo) {
         if (info->status == UNDO_IN_USE) PathSetAdd(&g_inUseList, info->path);
+        if (info->status != UNDO_MISSING) ++g_removableCount;
         return;
     }
     int leave = info->status == UNDO_CANNOT_REMOVE || (info->status == UNDO_IN_USE && !g_restartChosen);
@@ -131,12 +165,16 @@ int RunRemover(const char* commandLine)
         ShowMessage(szInvalidLogfile, szInformation, MB_OK);
         return Finish();
     }
+    unsigned refusedShown = 0;
+    if (!DecideDamage(logList, &refusedShown)) return Finish();
     if (!DecideFilesInUse()) return Finish();
 
     UninstallFromLog(logList, nullptr, RemoverCallback, nullptr);
     CloseProgressWindow();
     if (!interactive) return Finish();
 
+    // What only the undo pass met (the logs the first one names) is told after it.
+    if (CountOf(g_refusedList) > refusedShown) ShowDamagedDialog(0, 1);
     if (g_errorList) ShowErrorsDialog();
     if (g_restartChosen) {
         int answer = ShowRestartNowDialog();

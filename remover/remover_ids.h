@@ -26,3 +26,11 @@
 #define IDC_RESTARTNOW_NOW 1018
 #define IDC_RESTARTNOW_LATER 1019
 #define IDC_RESTARTNOW_TEXT 1020
+
+// DAMAGED: the log is damaged or names what is not the game's (before the removal: go on or
+// cancel; after it, for what only the undo met: OK alone)
+#define IDC_DAMAGED_GO_ON 1001
+#define IDC_DAMAGED_CANCEL 1002
+#define IDC_DAMAGED_TEXT 1003
+#define IDC_DAMAGED_TEXT2 1004
+#define IDC_DAMAGED_LIST 1005

@@ -19,6 +19,8 @@ extern char g_progressText[REMOVER_TEXT_SIZE];
 extern std::atomic<HWND> g_hwndProgress;
 extern PathSet* g_inUseList;
 extern PathSet* g_errorList;
+extern PathSet* g_refusedList;      // what the log names that is not the game's: left alone
+extern unsigned g_removableCount;   // records the detection pass found something to undo for
 extern int g_restartChosen;
 extern std::atomic<LONG> g_undoDone;
 extern std::atomic<LONG> g_blinkEnabled;

@@ -1,6 +1,7 @@
 #include "copy_page.h"
 
 #include "close_request.h"
+#include "install_outcome.h"
 #include "message_dialog.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
@@ -88,6 +89,13 @@ void OpenPage(HWND dialog)
     if (CopyEnded(g_copyOutcome)) PostMessageA(dialog, WM_COPY_CLOSE, 0, 0);
 }
 
+// Why the installation could not be completed, over the background window; the Exit page follows.
+void ShowCopyFailure()
+{
+    char text[1024];
+    ShowMessageDialog("COPYFAILED_DLG", g_hwndMain, InstallFailureText(text, sizeof text), szInformation, szOK, nullptr);
+}
+
 // Ends the page once the worker has ended. A failure that undid or prevented the
 // installation is told first, over the background window, with the page out of the way.
 void ClosePage(HWND dialog)
@@ -101,11 +109,14 @@ void ClosePage(HWND dialog)
     s_closed = 1;
     // A log that could not be made is told by the copy state, which goes back to the
     // destination page.
-    if (outcome == COPY_DISK_FULL) {
+    if (outcome == COPY_DISK_FULL || outcome == COPY_FAILED) {
         g_setupState = SETUP_EXIT;
         g_cancelled = 1;
         ShowWindow(dialog, SW_HIDE);
-        ShowMessageDialog("DISKSPACE_DLG", g_hwndMain, szInsufficientDiskSpace, szInformation, szOK, nullptr);
+        if (outcome == COPY_DISK_FULL)
+            ShowMessageDialog("DISKSPACE_DLG", g_hwndMain, szInsufficientDiskSpace, szInformation, szOK, nullptr);
+        else
+            ShowCopyFailure();
     }
     g_hwndStatus = nullptr;
     g_copyEndedAs = outcome;

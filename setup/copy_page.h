@@ -31,7 +31,8 @@ enum {
     COPY_ROLLED_BACK = 3,   // the user quit; everything installed was undone
     COPY_NO_LOG = 4,        // the install log could not be created; nothing was installed
     COPY_DISK_FULL = 5,     // the disk ran full; everything installed was undone
-    COPY_LOG_DISK_FULL = 6  // the install log could not be written for a full disk; nothing was installed
+    COPY_LOG_DISK_FULL = 6, // the install log could not be written for a full disk; nothing was installed
+    COPY_FAILED = 7         // an item could not be installed (install_outcome.h); everything undone
 };
 extern std::atomic<int> g_copyOutcome;
 // The worker's outcome as the page found it when it closed.

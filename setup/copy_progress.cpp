@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "copy_page.h"
+#include "install_outcome.h"
 #include "paths.h"
 #include "wizard_state.h"
 #include "runtime/memory.h"
@@ -65,10 +66,10 @@ unsigned FileSizeOf(const char* path)
     return data.nFileSizeLow;
 }
 
-// A confirmed quit, or a full disk, abandons the installation.
+// A confirmed quit, a full disk, or an item that could not be installed abandons the installation.
 int MustAbort()
 {
-    return g_cancelled || g_copyDiskFull;
+    return g_cancelled || g_copyDiskFull || g_installFailure != FAILURE_NONE;
 }
 
 // Abandons the installation: from a step-complete report by the jump to the thread's abort
@@ -110,7 +111,8 @@ void SendProgress(HWND page, unsigned fraction)
 int IsEndOfCopy(const InstallProgress* progress)
 {
     return progress->fileDone && progress->source[0] && progress->target[0] &&
-           (progress->status == INSTALL_OK || progress->status == INSTALL_REPLACED);
+           (progress->status == INSTALL_OK || progress->status == INSTALL_REPLACED ||
+            progress->status == INSTALL_CANNOT_WRITE);
 }
 
 }  // namespace
@@ -185,4 +187,6 @@ void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
         g_copyDiskFull = 1;
         *progress->cancelFlag = 1;
     }
+    // Any other item that could not be installed does the same, with its own message.
+    if (real && !g_copyDiskFull && NoteReportedOutcome(progress)) *progress->cancelFlag = 1;
 }

@@ -3,6 +3,7 @@
 #include "copy_page.h"
 #include "copy_progress.h"
 #include "install_files.h"
+#include "install_outcome.h"
 #include "install_session.h"
 #include "path_facts.h"
 #include "paths.h"
@@ -109,19 +110,24 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         // gone) leaves no file its log does not name; a launcher that was there takes one more
         // reference.
         LogInstalledItem(session, paths.launcher, INSTALL_SHARED, FileExists(paths.launcher));
-        InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED);
+        NoteStepResult(InstallFiles(session, nullptr, paths.launcher, INSTALL_SHARED));
         int written = WriteResourceToFile(kLauncherType, kLauncherName, paths.launcher);
         // A launcher cut short by a full disk abandons the installation at the end of the
-        // next step, as a file copy cut short does.
+        // next step, as a file copy cut short does; one that cannot be written at all too.
         if (!written && CopyStoppedForSpace(paths.launcher, launcherSize)) g_copyDiskFull = 1;
+        else if (!written) NoteStepResult(INSTALL_CANNOT_WRITE);
     }
     *total += launcherSize + kLauncherAllowance;
 
-    InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
+    // Every operation's result is looked at: what could not be installed abandons the
+    // installation (at the next step-complete report, or once the steps are over).
+    int strings = InstallFiles(session, paths.stringsSource, "uninstall\\strings.dat", INSTALL_SHARED);
+    if (real) NoteStepResult(strings);
     // The list entry comes before the game's data: an installation that is interrupted from
     // here on (killed, the power gone) is listed, and its removal takes what the log recorded.
     AddProgramEntry(session, paths);
-    InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
+    int data = InstallFiles(session, "data", "", INSTALL_SUBFOLDERS);
+    if (real) NoteStepResult(data);
 
     OrderShortcutNames(names);
     AddGroupShortcut(session, szProgramFolder, names[0], szProgramExecutable, "", szIcon, 0);
@@ -191,6 +197,7 @@ DWORD Install()
 {
     g_copyDiskFull = 0;
     ForgetSentProgress();
+    ClearInstallOutcome();
     WorkerPaths paths;
     InstallSession* session = nullptr;
     int status = 0;
@@ -223,7 +230,11 @@ DWORD Install()
     RunRecords run = CloseSession(aborted ? aborted : session);
     if (aborted) {
         RollBack(paths.logPath, run);
-        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_ROLLED_BACK);
+        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : g_installFailure ? COPY_FAILED : COPY_ROLLED_BACK);
+    } else if (g_installFailure || g_copyDiskFull) {
+        // Met after the last step-complete report: undone all the same, never Finish.
+        RollBack(paths.logPath, run);
+        PublishOutcome(g_copyDiskFull ? COPY_DISK_FULL : COPY_FAILED);
     } else {
         FinishOrUndo(paths.logPath, run);
     }

@@ -5,6 +5,7 @@
 #include "copy_page.h"
 #include "destination_page.h"
 #include "directx_version.h"
+#include "install_outcome.h"
 #include "install_worker.h"
 #include "message_dialog.h"
 #include "paths.h"
@@ -22,6 +23,13 @@
 namespace {
 
 const unsigned kDirectXNeeded = 1280;
+
+// Finish, and that a restart completes the installation when a file in use was left for it.
+void ShowFinishPage()
+{
+    char text[2048];
+    ShowMessageDialog("FINISH_DLG", g_hwndMain, FinishText(text, sizeof text), szInformation, szOK, nullptr);
+}
 
 INT_PTR ShowPage(const char* templateName, DLGPROC procedure)
 {
@@ -184,7 +192,7 @@ void RunPageLoop(int registrationEnabled)
             ShowMessageDialog("EXITSETUP_DLG", g_hwndMain, szExitSetup, szInformation, szOK, nullptr);
             break;
         case SETUP_FINISH:
-            ShowMessageDialog("FINISH_DLG", g_hwndMain, szFinish, szInformation, szOK, nullptr);
+            ShowFinishPage();
             break;
         default: break;
         }

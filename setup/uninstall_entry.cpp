@@ -110,17 +110,6 @@ int WriteValues(HKEY key, const UninstallEntry* entry)
 
 }  // namespace
 
-const char* LogPathOfUninstallString(const char* command)
-{
-    if (!command || command[0] != '"') return nullptr;
-    // A double quote is never the trail byte of a double-byte character.
-    const char* end = FindChar(command + 1, '"');
-    if (!end) return nullptr;
-    const char* log = end + 1;
-    while (*log == ' ' || *log == '\t') ++log;
-    return log;
-}
-
 int FindUninstallKeyName(const char* displayName, const char* logPath, char* name, int* existing)
 {
     *existing = 0;

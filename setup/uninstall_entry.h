@@ -4,6 +4,7 @@
 // so the remover and a rollback delete it with the rest of the installation.
 #pragma once
 #include "install_session.h"
+#include "undo_scope.h"   // LogPathOfUninstallString
 
 // The Uninstall key below HKEY_LOCAL_MACHINE.
 extern const char kUninstallKey[];
@@ -44,7 +45,3 @@ int AddUninstallEntry(InstallSession* session, const UninstallEntry* entry);
 // 0 when no name can be given (every candidate is another installation's, or the Uninstall key
 // cannot be opened with full access).
 int FindUninstallKeyName(const char* displayName, const char* logPath, char* name, int* existing);
-
-// The log path of an UninstallString: the text after the quoted launcher and the blanks that
-// follow it; null when the text does not start with a quoted program.
-const char* LogPathOfUninstallString(const char* command);

@@ -223,33 +223,22 @@ bool CheckNothingLeft(const InstalledGame& game, const std::string& stateFile)
             (unsigned)after.programKeys.size());
     }
 
-    // A count of 1 means "not shared" to the remover, which leaves such a value as it is: the
-    // installation counts the folders of its log's chain and the launcher and the remover's
-    // strings, so those stay at 1 (a folder that existed before, such as Program Files, goes
-    // from 2 back to 1).
-    std::vector<std::string> leftAtOne;
+    // The removal leaves the key as the installation found it: what it lowered to 1 ("not
+    // shared") and what it deleted lose their values.
     bool countsClean = true;
     for (const auto& c : after.counts) {
         std::map<std::string, unsigned long>::const_iterator was = before.counts.find(c.first);
         if (was != before.counts.end() && was->second != c.second)
             countsClean = Fail("the shared-file count of %s was %lu before the installation and is %lu now",
                                c.first.c_str(), was->second, c.second);
-        else if (was == before.counts.end() && c.second != 1)
-            countsClean = Fail("a shared-file count of the installation is left at %lu: %s", c.second, c.first.c_str());
         else if (was == before.counts.end())
-            leftAtOne.push_back(c.first);
+            countsClean = Fail("a shared-file count of the installation is left at %lu: %s", c.second, c.first.c_str());
     }
     for (const auto& c : before.counts)
         if (!after.counts.count(c.first)) countsClean = Fail("the shared-file count of %s is gone", c.first.c_str());
-    if (countsClean) {
-        Say("the shared-file counts (SharedDLLs) are as before the installation: %u values then, no count raised now",
+    if (countsClean)
+        Say("the shared-file counts (SharedDLLs) are as before the installation: %u values then and now",
             (unsigned)before.counts.size());
-        if (!leftAtOne.empty()) {
-            Say("(the installation counts the folders of its log's chain and its uninstaller's two files; a count");
-            Say(" of 1 means \"not shared\" to the remover, which leaves such a value as it is:)");
-            for (const std::string& name : leftAtOne) Say("    %s = 1", name.c_str());
-        }
-    }
     clean = clean && countsClean;
     return clean;
 }

@@ -20,6 +20,7 @@ struct Report {
     DWORD thread;
     const char* source;
     const char* target;
+    int copyFailure;
 };
 
 // Records every callback; optional hooks act on the first progress (non-final) report.
@@ -53,7 +54,8 @@ struct Recorder {
 void Record(CopyProgress* p, void* context)
 {
     Recorder* rec = static_cast<Recorder*>(context);
-    rec->reports.push_back({p->bytesDone, p->final, p->sizeMismatch, p->pause, GetCurrentThreadId(), p->source, p->target});
+    rec->reports.push_back(
+        {p->bytesDone, p->final, p->sizeMismatch, p->pause, GetCurrentThreadId(), p->source, p->target, p->copyFailure});
     if (!p->final && !rec->firstSeen) {
         rec->firstSeen = true;
         if (rec->onFirstProgress) rec->onFirstProgress(p, rec);
@@ -294,7 +296,9 @@ TEST_CASE("a source whose size changed since the directory search is not copied"
             mismatchSeen = true;
             CHECK(result == 0);
             CHECK(rec.Progress().empty());
-            CHECK(testutil::ListedSize(dst) == 0);
+            CHECK(rec.reports.back().copyFailure == COPY_READ_FAILED);
+            // The target is never touched for a source that is not whole.
+            CHECK_FALSE(testutil::Exists(dst));
         }
     }
     resizer.stop = 1;
@@ -324,7 +328,7 @@ TEST_CASE("a source of 4 GB or more never passes for its low 32 bits")
         REQUIRE(rec.reports.size() == 1);
         CHECK(rec.reports[0].final == 1);
         CHECK(rec.reports[0].sizeMismatch == 1);
-        CHECK(testutil::ListedSize(dst) == 0);
+        CHECK_FALSE(testutil::Exists(dst));
     }
     SUBCASE("counting run")
     {

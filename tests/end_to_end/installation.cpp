@@ -199,13 +199,15 @@ void CheckRemoved(const Installation& in)
     CHECK_MESSAGE(!testutil::Exists(in.dest), "left in the destination: " << left.size() << " entries");
     CHECK_FALSE(testutil::Exists(in.groupFolder));
     CHECK(testutil::ReadFile(in.commonFile) == std::string(900, 'o'));
+    // The removal leaves the key as the installation found it: no value at 1 for what it
+    // deleted or lowered to "not shared".
     std::map<std::string, DWORD> counts = testutil::SharedDllValues();
     for (const auto& value : counts) {
         CAPTURE(value.first);
         auto before = in.sharedBefore.find(value.first);
         if (before != in.sharedBefore.end()) CHECK(value.second == before->second);
-        else CHECK(value.second == 1);   // a count of 1 is no reference: it is left as it is
+        else CHECK_MESSAGE(false, "a value the installation made is left at " << value.second);
     }
     CHECK(counts[Lower(in.commonFile)] == 2);
-    CHECK(counts.count(Lower(in.sharedFile)) == 1);
+    CHECK(counts.count(Lower(in.sharedFile)) == 0);
 }

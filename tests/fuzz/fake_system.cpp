@@ -218,8 +218,35 @@ bool Tracing()
     return on;
 }
 
+// What no undo may ever take, whatever a log says: drive roots, the system's own folders and
+// files, the player's profile, and every key but the list of installed programs' entries (and
+// the shared counts, which only the engine's own counting deletes).
+bool IsProtectedFile(const std::string& path)
+{
+    std::string p = Lower(path);
+    while (p.size() > 3 && p.back() == '\\') p.pop_back();
+    if (IsRootKey(p) || IsRootKey(p + "\\")) return true;
+    for (const char* folder : {"c:\\windows", "c:\\windows\\system32", "c:\\program files",
+                               "c:\\windows\\start menu\\programs", "c:\\windows\\profiles"})
+        if (p == folder) return true;
+    if (p.compare(0, 26, "c:\\windows\\profiles\\player") == 0) return true;
+    for (const char* file : {"c:\\windows\\win.ini", "c:\\windows\\system.ini", "c:\\autoexec.bat"})
+        if (p == file) return true;
+    return false;
+}
+
+bool IsProtectedKey(const std::string& keyPath, bool value)
+{
+    const std::string list = "80000002\\software\\microsoft\\windows\\currentversion\\uninstall\\";
+    const std::string shared = "80000002\\software\\microsoft\\windows\\currentversion\\shareddlls";
+    std::string k = Lower(keyPath);
+    if (value && k == shared) return false;
+    return !(k.size() > list.size() && k.compare(0, list.size(), list) == 0);
+}
+
 void CheckReported(const char* what, const std::string& path, bool registry)
 {
+    if (g_machine.watching && !registry && IsProtectedFile(path)) Finding(what, ("a protected item: " + path).c_str());
     if (Tracing()) fprintf(stderr, "  asked: %s: %s\n", what, path.c_str());
     if (!g_machine.watching) return;
     if (!g_machine.reportedValid) Finding(what, "nothing was reported before it");
@@ -285,6 +312,17 @@ void ResetFakeMachine(const FakeMachine& settings, const std::vector<FakeLog>& l
     Add("c:\\game folder\\data\\x.txt", "x.txt", "", false, "x", false, FILE_ATTRIBUTE_READONLY);
     Add("c:\\game folder\\saves", "Saves", "", true);
     Add("c:\\game folder\\saves\\my save.sav", "my save.sav", "MYSAVE~1.SAV", false, "player's");
+    Add("c:\\windows\\win.ini", "WIN.INI", "", false, "[windows]");
+    Add("c:\\windows\\system.ini", "SYSTEM.INI", "", false, "[boot]");
+    Add("c:\\autoexec.bat", "AUTOEXEC.BAT", "", false, "@echo off");
+    Add("c:\\program files", "Program Files", "PROGRA~1", true);
+    Add("c:\\windows\\profiles", "Profiles", "", true);
+    Add("c:\\windows\\profiles\\player", "player", "", true);
+    Add("c:\\windows\\profiles\\player\\thesis.doc", "thesis.doc", "", false, "my thesis");
+    Add("c:\\windows\\start menu", "Start Menu", "STARTM~1", true);
+    Add("c:\\windows\\start menu\\programs", "Programs", "", true);
+    Add("c:\\windows\\start menu\\programs\\game", "Game", "", true);
+    Add("c:\\windows\\start menu\\programs\\game\\play.lnk", "Play.lnk", "", false, "link");
     Add("c:\\other", "Other", "", true);
     Add("c:\\other\\keep.dat", "keep.dat", "", false, "other product");
     Add("d:\\setup.exe", "SETUP.EXE", "", false, "MZ setup");
@@ -312,10 +350,12 @@ void ResetFakeMachine(const FakeMachine& settings, const std::vector<FakeLog>& l
     }
 
     const std::string shared = "80000002\\software\\microsoft\\windows\\currentversion\\shareddlls";
+    const std::string kList = "80000002\\software\\microsoft\\windows\\currentversion\\uninstall";
     for (const std::string& k : { std::string("80000002"), std::string("80000002\\software"),
                                   std::string("80000002\\software\\microsoft"),
                                   std::string("80000002\\software\\microsoft\\windows"),
                                   std::string("80000002\\software\\microsoft\\windows\\currentversion"), shared,
+                                  kList, kList + "\\game 1234abcd", kList + "\\other",
                                   std::string("80000002\\software\\other"), std::string("80000001"),
                                   std::string("80000001\\software"), std::string("80000001\\software\\game"),
                                   std::string("80000001\\software\\game\\sub"), std::string("80000000"),
@@ -334,6 +374,11 @@ void ResetFakeMachine(const FakeMachine& settings, const std::vector<FakeLog>& l
     g_machine.keys[shared]["c:\\game folder\\bin\\a.dll"] = dword(2);
     g_machine.keys[shared]["c:\\game folder\\data\\x.txt"] = dword(1);
     g_machine.keys[shared]["\\\\srv\\share\\net.dll"] = dword(2);
+    auto text = [](const std::string& t) { return std::make_pair(1u, t + std::string(1, '\0')); };
+    g_machine.keys["80000002\\software\\microsoft\\windows\\currentversion"]["programfilesdir"] = text("C:\\Program Files");
+    g_machine.keys[kList + "\\game 1234abcd"]["uninstallstring"] =
+        text("\"c:\\Game Folder\\uninstall\\Uninstall.exe\" c:\\Game Folder\\uninstall\\game.log");
+    g_machine.keys[kList + "\\other"]["uninstallstring"] = text("\"c:\\Other\\Uninstall.exe\" c:\\Other\\other.log");
     g_machine.keys["80000001\\software\\game"]["colour"] = std::make_pair(1u, std::string("blue", 5));
     g_machine.keys["80000001\\software\\game"]["name"] = std::make_pair(1u, std::string("Star", 5));
 }
@@ -732,6 +777,7 @@ LONG RegDeleteValueA(HKEY key, const char* name)
     std::string path;
     KeyPath(key, &path);
     CheckReported("a registry value deleted", name ? name : "", true);
+    if (g_machine.watching && IsProtectedKey(path, true)) Finding("a registry value deleted", (path + ": " + (name ? name : "")).c_str());
     return g_machine.keys[path].erase(Lower(name ? name : "")) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -741,6 +787,7 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey)
     KeyPath(key, &base);
     std::string path = SubKeyPath(base, subKey);
     CheckReported("a registry key deleted", path, true);
+    if (g_machine.watching && IsProtectedKey(path, false)) Finding("a registry key deleted", path.c_str());
     if (path == base || !g_machine.keys.count(path)) return ERROR_FILE_NOT_FOUND;
     bool hasSubKeys = false;
     for (const auto& k : g_machine.keys)

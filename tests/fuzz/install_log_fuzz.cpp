@@ -13,8 +13,10 @@
 // - normalising it again changes nothing (the session's duplicate test depends on that);
 // - its lower-casing changed only letters into their small forms (see LoweredSoundly);
 // - its kind, hash and quoted arguments are in range.
-// And, through the model: no wildcard is ever looked up, and nothing is removed that the
-// callback was not told of first, in the undo pass, without a veto.
+// And, through the model: no wildcard is ever looked up, nothing is removed that the callback
+// was not told of first, in the undo pass, without a veto or a refusal, and no drive root,
+// system folder or file, profile file or registry key outside the list of installed programs
+// is ever removed.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +32,7 @@
 
 #include "fake_system.h"
 #include "install_log.h"
+#include "log_damage.h"
 #include "paths.h"
 #include "uninstall_engine.h"
 
@@ -112,13 +115,16 @@ void Callback(UndoInfo* info, int undo, void* context)
     if (!info) Finding("callback", "no information");
     if (info->skip) Finding("callback", "skip set on entry");
     if (info->status != UNDO_OK && info->status != UNDO_IN_USE && info->status != UNDO_CANNOT_REMOVE &&
-        info->status != UNDO_MISSING)
+        info->status != UNDO_MISSING && info->status != UNDO_REFUSED)
         Finding("callback", "status out of range");
     if (info->path && strlen(info->path) >= MAX_PATH) Finding("callback", "a path longer than MAX_PATH");
     if (!info->path && (info->status || info->count)) Finding("callback", "a registry record with a status");
+    if (info->status == UNDO_REFUSED && (!info->path || info->count)) Finding("callback", "a refusal without its item");
     int veto = (calls->vetoes >> (calls->count++ % 4)) & 1;
     info->skip = veto;
-    NoteReported(info->path, undo, veto);
+    // A refused record is never undone, whatever the callback answers: the model takes it as
+    // vetoed, so that any change after it is a finding.
+    NoteReported(info->path, undo, veto || info->status == UNDO_REFUSED);
 }
 
 char g_folder[4096];
@@ -193,6 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char* list = nullptr;
     UninstallFromLog(kStartPath, &list, withCallback ? Callback : nullptr, &calls);
     if (list) {
+        LogDamage damage = {};
+        FindLogDamage(list, &damage);
+        if (damage.damagedLines > 0 && !damage.damagedLogs) Finding("log damage", "damaged lines in no log");
         UninstallFromLog(list, nullptr, withCallback ? Callback : nullptr, &calls);
         free(list);
     }

@@ -385,13 +385,14 @@ TEST_CASE("a copy that fails is a failure, and what it left is recorded")
     REQUIRE(holder != nullptr);
     int result = f.Install("*.txt", "", 0);
     testutil::ReleaseHeld(holder);
+    // A source that cannot be read is a missing source: the target is never made, but its
+    // record (made before the copy) is there for the rollback.
     CHECK(result == INSTALL_CANNOT_WRITE);
     CHECK(testutil::ReadFile(f.dest + "\\free.txt") == "free");
-    // The empty target the copy made before it failed is removed with the installation.
-    CHECK(testutil::Exists(f.dest + "\\locked.txt"));
-    CHECK(testutil::ReadFile(f.dest + "\\locked.txt").empty());
+    CHECK_FALSE(testutil::Exists(f.dest + "\\locked.txt"));
     CHECK(CountRecords(f.log, f.dest + "\\locked.txt") == 1);
     CHECK(f.recorder.FileDoneFor("locked.txt") == 1);
+    CHECK(f.FileDoneReport(f.dest + "\\locked.txt").status == INSTALL_NO_SOURCE);
     CHECK(f.recorder.StepBytes() == logread::Space(18, f.dest) + logread::Space(4, f.dest));
 }
 
@@ -403,7 +404,8 @@ TEST_CASE("a folder where a file is to go is kept with everything in it, in both
         REQUIRE(f.session != nullptr);
         MakeTree(f.setup, {{"saves", "a file of the new version"}, {"other.txt", "other"}});
         MakeTree(f.dest, {{"saves\\slot1.sav", "the player's game"}});
-        CHECK(f.Install("*.*", "", 0) == INSTALL_CANNOT_WRITE);
+        CHECK(f.Install("*.*", "", 0) == INSTALL_IN_THE_WAY);
+        CHECK(f.FileDoneReport(f.dest + "\\saves").status == INSTALL_IN_THE_WAY);
         CHECK(testutil::ReadFile(f.dest + "\\saves\\slot1.sav") == "the player's game");
         CHECK(testutil::IsFolder(f.dest + "\\saves"));
         CHECK(CountRecords(f.log, f.dest + "\\saves") == 0);
@@ -475,7 +477,7 @@ TEST_CASE("an item the caller made itself is recorded with its flags")
     CHECK(logread::SharedCount(made, &found) == 1);
 }
 
-TEST_CASE("a folder chain replaces a file in its way")
+TEST_CASE("a file of the player's where a folder goes is kept, in a chain and in a tree, and the item fails")
 {
     Fixture f("files_chain");
     REQUIRE(f.session != nullptr);
@@ -483,19 +485,27 @@ TEST_CASE("a folder chain replaces a file in its way")
     CopyContext context;
     InitCopyContext(&context, f.session);
     std::string path = f.dir + "\\chain\\blocker\\inner\\";
-    CHECK(CreateFolderPath(&context, path.c_str(), 0, 0) == INSTALL_REPLACED);
-    CHECK(testutil::IsFolder(f.dir + "\\chain\\blocker\\inner"));
-    CHECK(context.deletedBytes == 26);
-    // The existing chain folder is not recorded; the two made here are, the outer first.
+    CHECK(CreateFolderPath(&context, path.c_str(), 0, 0) == INSTALL_IN_THE_WAY);
+    CHECK(testutil::ReadFile(f.dir + "\\chain\\blocker") == "a file where a folder goes");
+    CHECK(context.deletedBytes == 0);
+    // Nothing below the file is recorded: nothing there could be made.
     std::vector<std::string> paths = RecordPaths(f.log);
-    CHECK(RecordIndex(paths, f.dir + "\\chain") == -1);
-    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker") >= 0);
-    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker") < RecordIndex(paths, f.dir + "\\chain\\blocker\\inner"));
-    // One report, without bytes.
+    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker") == -1);
+    CHECK(RecordIndex(paths, f.dir + "\\chain\\blocker\\inner") == -1);
+    // One report, without bytes, naming the file.
     REQUIRE(f.recorder.reports.size() == 1);
     CHECK(f.recorder.reports[0].fileDone == 1);
+    CHECK(f.recorder.reports[0].status == INSTALL_IN_THE_WAY);
+    CHECK(logread::Lower(f.recorder.reports[0].target) == logread::Lower(f.dir + "\\chain\\blocker"));
     CHECK(f.recorder.reports[0].stepBytes == 0);
-    CHECK(f.recorder.reports[0].stepComplete == 0);
+
+    // A folder entry of a tree: the same.
+    MakeTree(f.setup, {{"tree\\music\\theme.ogg", "theme"}, {"tree\\readme.txt", "read me"}});
+    MakeTree(f.dest, {{"music", "the player's notes"}});
+    CHECK(f.Install("tree", "", INSTALL_SUBFOLDERS) == INSTALL_IN_THE_WAY);
+    CHECK(testutil::ReadFile(f.dest + "\\music") == "the player's notes");
+    CHECK(f.FileDoneReport(f.dest + "\\music").status == INSTALL_IN_THE_WAY);
+    CHECK(CountRecords(f.log, f.dest + "\\music") == 0);
 }
 
 TEST_CASE("a failure in a subfolder shows in the result of the whole tree")
@@ -511,11 +521,11 @@ TEST_CASE("a failure in a subfolder shows in the result of the whole tree")
     int result = f.Install("tree\\*.txt", "", INSTALL_SUBFOLDERS);
     testutil::ReleaseHeld(holder);
     testutil::ClearPendingMoves();
-    CHECK(result == INSTALL_CANNOT_WRITE);
+    CHECK(result == INSTALL_IN_THE_WAY);
     CHECK(testutil::ReadFile(f.dest + "\\top.txt") == "top");
     CHECK(testutil::ReadFile(f.dest + "\\sub\\y.txt") == "y");
     CHECK(testutil::IsFolder(f.dest + "\\sub\\x.txt"));
-    CHECK(f.FileDoneReport(f.dest + "\\sub\\x.txt").status == INSTALL_CANNOT_WRITE);
+    CHECK(f.FileDoneReport(f.dest + "\\sub\\x.txt").status == INSTALL_IN_THE_WAY);
 }
 
 TEST_CASE("CombineStatus keeps the more important status")

@@ -288,7 +288,7 @@ TEST_CASE("ReportProgress builds the record from the context and the copy")
         context.pendingBytes = 9;
         context.skipped = c.skipped;
         context.targetAccess = c.access;
-        CopyProgress copy = {"C:\\from.txt", "C:\\to.txt", 250, 0, 0, 0, c.mismatch};
+        CopyProgress copy = {"C:\\from.txt", "C:\\to.txt", 250, 0, 0, 0, c.mismatch, 0};
         ReportProgress(&copy, &context);
         CHECK(seen.progress.status == c.status);
         CHECK(seen.progress.session == s);
@@ -329,7 +329,7 @@ TEST_CASE("ReportProgress builds the record from the context and the copy")
     // No callback: nothing is called, and the counters still move.
     SetInstallOption(s, INSTALL_OPT_CALLBACK, nullptr);
     int calls = seen.calls;
-    CopyProgress copy = {"a", "b", 10, 0, 0, 1, 0};
+    CopyProgress copy = {"a", "b", 10, 0, 0, 1, 0, 0};
     ReportProgress(&copy, &context);
     CHECK(seen.calls == calls);
     CHECK(context.stepBytes == 52);

@@ -395,7 +395,7 @@ void CheckCountsRestored(const std::map<std::string, DWORD>& before)
         CAPTURE(value.first);
         auto old = before.find(value.first);
         if (old != before.end()) CHECK(value.second == old->second);
-        else CHECK(value.second == 1);
+        else CHECK_MESSAGE(false, "a count the installation made is left at " << value.second);
     }
 }
 

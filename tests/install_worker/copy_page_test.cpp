@@ -228,9 +228,11 @@ TEST_CASE("copy page: the worker's close request while the question is open wait
 TEST_CASE("a worker that ends before the page opens still gets the page closed")
 {
     UseTestStrings();
+    // A complete medium: without the uninstaller's table the installation would fail.
+    std::string strings = RemoverStrings();
     SUBCASE("the worker has ended before the page opens")
     {
-        Medium m = MakeMedium("early_end", {}, nullptr);
+        Medium m = MakeMedium("early_end", {}, &strings);
         InstallWorker(nullptr);   // no page yet: its progress and its close request find none
         CHECK(g_copyOutcome == COPY_FINISHED);
         CHECK(g_setupState == SETUP_FINISH);
@@ -245,7 +247,7 @@ TEST_CASE("a worker that ends before the page opens still gets the page closed")
     {
         for (int i = 0; i < 6; ++i) {
             CAPTURE(i);
-            Medium m = MakeMedium("race_end", {}, nullptr);
+            Medium m = MakeMedium("race_end", {}, &strings);
             DWORD start = GetTickCount();
             CHECK(RunCopyState() == SETUP_FINISH);
             CHECK(GetTickCount() - start < 10000);

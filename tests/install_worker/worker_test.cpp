@@ -354,15 +354,11 @@ TEST_CASE("counting runs: an empty data tree, a missing uninstaller table, a qui
         CHECK_FALSE(testutil::Exists(m.group));
         CHECK(testutil::ProgramEntriesForLog(m.logPath).empty());
     }
-    SUBCASE("no uninst_e.dat: counted without it, and installed without it")
+    SUBCASE("no uninst_e.dat: counted without it (installing without it fails: failure_test.cpp)")
     {
         Medium m = MakeMedium("count_no_table", {{"game.exe", 100}}, nullptr);
         CHECK(CountInstallBytes() == launcher + 8000 + SpaceOnC(100));
-        CHECK(RunCopyState() == SETUP_FINISH);
-        CHECK_FALSE(testutil::Exists(m.strings));
-        CHECK(testutil::Exists(m.InDest("game.exe")));
-        CHECK(testutil::Exists(m.launcher));
-        CHECK(TreeEntries(m.group).size() == 5);
+        CHECK_FALSE(testutil::Exists(m.dest));
     }
     SUBCASE("a counting run while a quit is confirmed fails")
     {

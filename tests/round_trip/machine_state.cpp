@@ -132,7 +132,9 @@ void TakeReference(MachineState& state, const std::string& path, bool existed)
 void ReleaseReference(MachineState& state, const std::string& path)
 {
     auto v = state.shared.find(Lower(path));
-    if (v != state.shared.end() && v->second > 1) --v->second;
+    if (v == state.shared.end()) return;
+    if (v->second > 2) --v->second;
+    else state.shared.erase(v);
 }
 
 }  // namespace roundtrip

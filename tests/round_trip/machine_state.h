@@ -37,8 +37,9 @@ bool HasSharedValue(const MachineState& state, const std::string& path);
 // After an installation took one reference on each path: a new item starts at 1, an existing
 // one goes up by one, or to 2 when it had no value (its earlier owner never counted it).
 void TakeReference(MachineState& state, const std::string& path, bool existed);
-// After the removal gave every reference back: a count above 1 drops by one, and a count of 1
-// is no sharing at all, so its item goes and the value stays at 1.
+// After the removal gave every reference back: a count above 2 drops by one; a count of 2
+// drops to 1, no sharing at all, which the removal writes as no value; and a count of 1 or 0
+// is no sharing either, so its item goes and so does its value.
 void ReleaseReference(MachineState& state, const std::string& path);
 
 std::string Lower(std::string text);

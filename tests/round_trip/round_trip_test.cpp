@@ -200,7 +200,7 @@ TEST_CASE("a shared file counts up on install and down on removal, and stays whi
         CHECK(Differences(want, Snapshot(p.root)) == "");
         // The file goes only when this installation was its only user.
         CHECK(testutil::Exists(shared) == c.existed);
-        CHECK(SharedCountIn(Snapshot(p.root), shared) == (c.value > 1 ? c.value : 1u));
+        CHECK(SharedCountIn(Snapshot(p.root), shared) == (c.value > 1 ? c.value : 0u));   // 1 is written as none
     }
 }
 
@@ -243,7 +243,7 @@ TEST_CASE("a shared file named by its short path counts on the value of its long
         MachineState removed = Snapshot(p.root);
         CHECK(testutil::Exists(shared) == c.existed);
         if (c.existed) CHECK(testutil::ReadFile(shared) == "the other product's library");
-        CHECK(SharedCountIn(removed, shared) == (c.value > 1 ? c.value : 1u));
+        CHECK(SharedCountIn(removed, shared) == (c.value > 1 ? c.value : 0u));   // 1 is written as none
         CHECK_FALSE(HasSharedValue(removed, shortName));
         testutil::RegDeleteValueIfAny(HKEY_LOCAL_MACHINE, kSharedDlls, shared);
     }
@@ -289,7 +289,7 @@ TEST_CASE("two installations share a new file: the first removal keeps it, the s
         Place second = firstRemoved == 0 ? b : a;
         RollBack(first.log);
         CHECK(testutil::ReadFile(shared) == "library of a");
-        CHECK(SharedCountIn(Snapshot(a.root), shared) == 1);
+        CHECK(SharedCountIn(Snapshot(a.root), shared) == 0);   // lowered to 1: written as none
         CHECK_FALSE(testutil::Exists(first.dest));
         CHECK(testutil::Exists(second.log));
 

@@ -55,6 +55,16 @@ TEST_CASE("a quit during the copy from the CD: nothing is left, the Exit page")
     CheckAsBefore(before);
 }
 
+namespace {
+
+std::map<std::string, DWORD> Counted(std::map<std::string, DWORD> counts)
+{
+    for (auto it = counts.begin(); it != counts.end();) it = it->second > 1 ? std::next(it) : counts.erase(it);
+    return counts;
+}
+
+}  // namespace
+
 TEST_CASE("a quit during the add-on's copy into its game's folder leaves the game whole")
 {
     Medium harbour = MediumIn('D'), tides = MediumIn('E');
@@ -78,7 +88,10 @@ TEST_CASE("a quit during the add-on's copy into its game's folder leaves the gam
     CHECK_FALSE(testutil::Exists(addOn.log));
     CHECK_FALSE(testutil::Exists(addOn.group));
     CheckInstalled(harbour, game);
-    CHECK(TakeSystemState().shared == counts);
+    // The game's counts as the engine reads them: the rollback gives back the add-on's
+    // references, and a count it lowers to 1 ("not shared", as much as no value) it writes as
+    // no value.
+    CHECK(Counted(TakeSystemState().shared) == Counted(counts));
 
     RemoveThroughLink(GroupEntry(game.group, harbour.Text("szUninstall") + ".lnk"), harbour.Text("szAppName"),
                       ReadRemoverTexts(game.strings));

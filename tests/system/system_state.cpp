@@ -71,16 +71,12 @@ void CheckAsBefore(const SystemState& before)
         CHECK(found != now.shared.end());
         if (found != now.shared.end()) CHECK(found->second == value.second);
     }
-    // Program Files itself, which every installation's folder chain records, keeps the count
-    // of 1 that is left of its count when the last installation below it is gone.
-    std::string programFiles = testutil::RegGet(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir").c_str();
+    // No value the installation made outlives its removal: what it lowered to 1 ("not shared")
+    // and what it deleted lose their values, so the key is as it was.
     for (const auto& value : now.shared) {
         if (before.shared.count(value.first)) continue;
-        CAPTURE(value.first);
-        CHECK(value.second == 1);
-        bool wasThere = lstrcmpiA(value.first.c_str(), programFiles.c_str()) == 0 ||
-                        std::binary_search(before.entries.begin(), before.entries.end(), value.first + "\\");
-        if (!wasThere) CHECK_FALSE(testutil::Exists(value.first));
+        CHECK_MESSAGE(false, "a shared-file count the installation made is left at " << value.second << ": "
+                                 << value.first);
     }
 }
 

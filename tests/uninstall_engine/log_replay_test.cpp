@@ -135,7 +135,7 @@ TEST_CASE("the records of several logs are undone newest first across the logs")
     }
 }
 
-TEST_CASE("malformed time stamps neither stop the replay nor keep other logs from finishing")
+TEST_CASE("malformed time stamps neither stop the replay nor keep other logs from finishing, and are not acted on")
 {
     std::string dir = testutil::FreshDir("replay_stamps");
     std::string a = dir + "\\a.log", b = dir + "\\b.log", c = dir + "\\c.log", d = dir + "\\d.log";
@@ -151,23 +151,26 @@ TEST_CASE("malformed time stamps neither stop the replay nor keep other logs fro
     SUBCASE("several logs")
     {
         // a6 is newest; b3 runs b out (its zero stamp passes the empty threshold); then no log can
-        // be chosen and the first log, a, replays its malformed line, which makes a1 choosable
-        // again; c, with nothing choosable at all, is replayed in file order last.
-        CHECK(UndoOrder({a, b, c}) == Names{"a6", "b3", "bzero", "abad", "a1", "czero", "cbad"});
-        for (const char* n : {"a1", "abad", "a6", "bzero", "b3", "cbad", "czero"})
-            CHECK_MESSAGE(!testutil::Exists(Gone(dir, n)), n);
+        // be chosen and the first log, a, takes its malformed line, which makes a1 choosable
+        // again; c, with nothing choosable at all, is taken in file order last. A line whose
+        // time stamp is none (" 000000000000005") is passed over: what it names stays.
+        CHECK(UndoOrder({a, b, c}) == Names{"a6", "b3", "bzero", "a1", "czero"});
+        for (const char* n : {"a1", "a6", "bzero", "b3", "czero"}) CHECK_MESSAGE(!testutil::Exists(Gone(dir, n)), n);
+        for (const char* n : {"abad", "cbad"}) CHECK_MESSAGE(testutil::Exists(Gone(dir, n)), n);
     }
 
     SUBCASE("a single log whose newest line is malformed")
     {
         fixture::WriteLog(d, 2, {DeleteRecord(Stamp(2), Gone(dir, "d2")), DeleteRecord(below, Gone(dir, "dbad"))});
-        CHECK(UndoOrder({d}) == Names{"dbad", "d2"});
+        CHECK(UndoOrder({d}) == Names{"d2"});
         CHECK(!testutil::Exists(Gone(dir, "d2")));
+        CHECK(testutil::Exists(Gone(dir, "dbad")));
     }
 
     SUBCASE("only malformed logs")
     {
-        CHECK(UndoOrder({c}) == Names{"czero", "cbad"});
+        CHECK(UndoOrder({c}) == Names{"czero"});
+        CHECK(testutil::Exists(Gone(dir, "cbad")));
     }
 }
 

@@ -132,7 +132,7 @@ TEST_CASE("shared counts decide whether a file stays")
         REQUIRE(seen.r.calls.size() == 2);
         CHECK(seen.r.calls[0].count == 2);
         CHECK(seen.r.calls[1].count == 1);
-        CHECK(seen.countAtSecond == 1);
+        CHECK(seen.countAtSecond == 0);   // lowered to 1: no value, "not shared"
         CHECK(seen.fileAtSecond);
         CountOf(file, &found);
         CHECK(!found);
@@ -159,16 +159,46 @@ TEST_CASE("shared counts decide whether a file stays")
         CHECK(testutil::Exists(file));
     }
 
-    SUBCASE("a count of 1 is no sharing: the file goes, the value stays")
+    SUBCASE("a count of 1 or 0 is no sharing: the file goes, and its value with it")
+    {
+        for (DWORD count : {1u, 0u}) {
+            CAPTURE(count);
+            testutil::WriteFile(file, "dll");
+            testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, count);
+            Recorder detect;
+            UndoOne(record, 0, &detect);
+            CountOf(file, &found);
+            CHECK(found);   // the detection pass changes nothing
+            Recorder r;
+            UndoOne(record, 1, &r);
+            REQUIRE(r.calls.size() == 1);
+            CHECK(r.calls[0].count == 0);
+            CHECK(!testutil::Exists(file));
+            CountOf(file, &found);
+            CHECK(!found);
+        }
+    }
+
+    SUBCASE("a count of 1 for a file that is kept because the player skipped it stays")
     {
         testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, 1);
         Recorder r;
+        r.skipAll = true;
+        UndoOne(record, 1, &r);
+        CHECK(testutil::Exists(file));
+        CHECK(CountOf(file, &found) == 1);
+    }
+
+    SUBCASE("a count of 2 lowered to 1 is deleted, the file kept for its earlier owner")
+    {
+        testutil::RegSetDword(HKEY_LOCAL_MACHINE, SHARED_DLLS, file, 2);
+        Recorder r;
         UndoOne(record, 1, &r);
         REQUIRE(r.calls.size() == 1);
-        CHECK(r.calls[0].count == 0);
-        CHECK(!testutil::Exists(file));
-        CHECK(CountOf(file, &found) == 1);
-        CHECK(found);
+        CHECK(r.calls[0].count == 2);
+        CHECK(testutil::Exists(file));
+        CountOf(file, &found);
+        CHECK(!found);
     }
 
     SUBCASE("a counted file that is gone loses its value in the undo pass")
@@ -411,8 +441,10 @@ TEST_CASE("IsEmptyFolder")
 
 TEST_CASE("registry records delete keys and values in the undo pass only")
 {
-    const std::string key = "Software\\gitest_undo_key";
-    const std::string values = "Software\\gitest_undo_values";
+    // Keys an installation writes: its entry in the list of installed programs.
+    const std::string list = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const std::string key = list + "\\gitest_undo_key";
+    const std::string values = list + "\\gitest_undo_values";
 
     SUBCASE("regdeletekey")
     {
@@ -437,33 +469,37 @@ TEST_CASE("registry records delete keys and values in the undo pass only")
         MakeKey(HKEY_CURRENT_USER, key);
         MakeKey(HKEY_LOCAL_MACHINE, key);
         Recorder r;
+        // HKEY_CURRENT_USER holds no list of installed programs: refused.
         UndoOne(KeyRecord(T, "hkey_current\\" + key), 1, &r);
-        CHECK(r.calls.size() == 1);
-        CHECK(!KeyExists(HKEY_CURRENT_USER, key));
+        REQUIRE(r.calls.size() == 1);
+        CHECK(r.calls[0].status == UNDO_REFUSED);
+        CHECK(KeyExists(HKEY_CURRENT_USER, key));
         CHECK(KeyExists(HKEY_LOCAL_MACHINE, key));
         UndoOne(KeyRecord(T, "hkey_l\\" + key), 1, &r);
         CHECK(!KeyExists(HKEY_LOCAL_MACHINE, key));
+        RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
     }
 
     SUBCASE("regdeletevalue")
     {
-        SetString(HKEY_CURRENT_USER, values, "Colour");
-        SetString(HKEY_CURRENT_USER, values, "Other");
-        std::string record = ValueRecord(T, "hkey_current_user\\" + values, "Colour");
+        SetString(HKEY_LOCAL_MACHINE, values, "Colour");
+        SetString(HKEY_LOCAL_MACHINE, values, "Other");
+        std::string record = ValueRecord(T, "hkey_local_machine\\" + values, "Colour");
         Recorder detect;
         UndoOne(record, 0, &detect);
         REQUIRE(detect.calls.size() == 1);
         CHECK(!detect.calls[0].hasPath);
         bool found = false;
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Colour", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Colour", &found);
         CHECK(found);
         Recorder undo;
         UndoOne(record, 1, &undo);
         CHECK(undo.calls.size() == 1);
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Colour", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Colour", &found);
         CHECK(!found);
-        testutil::RegGet(HKEY_CURRENT_USER, values, "Other", &found);
+        testutil::RegGet(HKEY_LOCAL_MACHINE, values, "Other", &found);
         CHECK(found);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, values.c_str());
     }
 }
 

@@ -106,16 +106,18 @@ TEST_CASE("a delete record with a wildcard is reported missing and removes nothi
     };
     std::vector<std::string> lines;
     for (size_t i = 0; i < patterns.size(); ++i) lines.push_back(DeleteRecord(Stamp((unsigned)i + 1), patterns[i]));
-    // The type-1 log of the report, with its time stamp of "0".
+    // The type-1 log of the report, with its time stamp of "0": a record whose time stamp is
+    // none is not acted on at all.
     lines.push_back("0:delete::\"c:\\\\*\"");
     fixture::WriteLog(log, 1, lines);
+    const size_t wildcards = patterns.size();
 
     Recorder detection;
     char* list = nullptr;
     UninstallFromLog(log.c_str(), &list, fixture::Record, &detection);
     REQUIRE(list != nullptr);
     CHECK(fixture::ListPaths(list) == std::vector<std::string>{Lower(log)});
-    REQUIRE(detection.calls.size() == lines.size());
+    REQUIRE(detection.calls.size() == wildcards);
     for (const fixture::Call& c : detection.calls) {
         CAPTURE(c.path);
         CHECK(c.path.find_first_of("*?") != std::string::npos);
@@ -127,7 +129,7 @@ TEST_CASE("a delete record with a wildcard is reported missing and removes nothi
     Recorder undo;
     UninstallFromLog(list, nullptr, fixture::Record, &undo);
     FreeBlock(list);
-    CHECK(undo.calls.size() == lines.size());
+    CHECK(undo.calls.size() == wildcards);
     for (const fixture::Call& c : undo.calls) CHECK(c.status == UNDO_MISSING);
     t.CheckAllThere();
     CHECK(testutil::Exists(log));

@@ -18,6 +18,15 @@ const OptionalName optionalNames[] = {
     {FOR_SETUP, "szLogFolderError"},
     {FOR_SETUP, "szFolderHasFiles"},
     {FOR_REMOVER, "szRemoverNotStarted"},   // the uninstall launcher's, from the remover's table
+    {FOR_SETUP, "szMediumUnreadable"},
+    {FOR_SETUP, "szCannotWrite"},
+    {FOR_SETUP, "szFileInTheWay"},
+    {FOR_SETUP, "szFolderInTheWay"},
+    {FOR_SETUP, "szRestartNeeded"},
+    {FOR_REMOVER, "szLogDamaged"},
+    {FOR_REMOVER, "szLogForeign"},
+    {FOR_REMOVER, "szLogRemovable"},
+    {FOR_REMOVER, "szLeftAlone"},
 };
 
 }  // namespace

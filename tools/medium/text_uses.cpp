@@ -17,6 +17,12 @@ const TextUse g_textUses[] = {
     {FOR_SETUP, "szLogFolderError", nullptr, WRAPPED_LEFT, "BADLOCATION_DLG", 172, 43, true, nullptr},
     {FOR_SETUP, "szLogDiskFull", nullptr, WRAPPED_LEFT, "BADLOCATION_DLG", 172, 43, true, nullptr},
     {FOR_SETUP, "szFolderHasFiles", nullptr, WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
+    // A failed copy's messages; the path in the two last is measured as a drive root.
+    {FOR_SETUP, "szMediumUnreadable", nullptr, WRAPPED_LEFT, "COPYFAILED_DLG", 196, 57, true, nullptr},
+    {FOR_SETUP, "szCannotWrite", nullptr, WRAPPED_LEFT, "COPYFAILED_DLG", 196, 57, true, nullptr},
+    {FOR_SETUP, "szFileInTheWay", "r", WRAPPED_LEFT, "COPYFAILED_DLG", 196, 57, true, nullptr},
+    {FOR_SETUP, "szFolderInTheWay", "r", WRAPPED_LEFT, "COPYFAILED_DLG", 196, 57, true, nullptr},
+    {FOR_SETUP, "szRestartNeeded", nullptr, WRAPPED_LEFT, "FINISH_DLG", 223, 48, true, "szFinish"},
     {FOR_SETUP, "szGameSwapSpaceWarning", "ddr", WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
     {FOR_SETUP, "szTempSwapSpaceWarning", "ddr", WRAPPED_LEFT, "SWAP_SPACE_DLG", 218, 73, true, nullptr},
     // setup's pages
@@ -50,6 +56,10 @@ const TextUse g_textUses[] = {
 
     // the remover ("n": formatted with the game's name, "N": formatted with no name)
     {FOR_REMOVER, "szDeleteQ", "n", SHOWN_ELSEWHERE, "message box", 0, 0, false, nullptr},
+    {FOR_REMOVER, "szLogDamaged", "n", WRAPPED_LEFT, "DAMAGED", 215, 41, false, nullptr},
+    {FOR_REMOVER, "szLogForeign", "n", WRAPPED_LEFT, "DAMAGED", 215, 41, false, nullptr},
+    {FOR_REMOVER, "szLogRemovable", "n", WRAPPED_LEFT, "DAMAGED", 215, 17, false, nullptr},
+    {FOR_REMOVER, "szLeftAlone", nullptr, WRAPPED_LEFT, "DAMAGED", 215, 17, false, nullptr},
     {FOR_REMOVER, "szWarning", nullptr, SHOWN_ELSEWHERE, "captions", 0, 0, false, nullptr},
     {FOR_REMOVER, "szDeleted", "n", SHOWN_ELSEWHERE, "message box", 0, 0, false, nullptr},
     {FOR_REMOVER, "szDeleting", "n", ONE_LINE, "PROGRESS", 172, 10, false, nullptr},
