@@ -108,8 +108,25 @@ int OnlyBlanks(const char* text)
     return 1;
 }
 
+// Whether an entry's name ends in a blank and eight hexadecimal digits that are one of the
+// log's hash values.
+int NameCarriesLogHash(const char* entryKey, const char* log)
+{
+    size_t length = TextLength(entryKey);
+    if (length < 9 || entryKey[length - 9] != ' ') return 0;
+    unsigned value = 0;
+    for (const char* p = entryKey + length - 8; *p; ++p) {
+        if (!IsHexDigit(*p)) return 0;
+        unsigned digit = *p <= '9' ? (unsigned)(*p - '0') : (unsigned)((*p | 0x20) - 'a' + 10);
+        value = value * 16 + digit;
+    }
+    return value - ListEntryHash(log) < (unsigned)LIST_ENTRY_CANDIDATES;
+}
+
 // Whether the entry below the list key names the log: its uninstall string starts the
-// launcher with this log's path.
+// launcher with this log's path. An entry whose uninstall string is not written yet is told by
+// its name: setup creates the key and then writes its values, and a setup stopped in between
+// leaves a key that only its name ties to the log.
 int EntryNamesLog(const char* entryKey, const char* log)
 {
     HKEY key = nullptr;
@@ -122,6 +139,9 @@ int EntryNamesLog(const char* entryKey, const char* log)
         const char* path = LogPathOfUninstallString(command);
         char normal[MAX_PATH];
         names = path && NormalisePath(path, normal) && SamePath(normal, log);
+    }
+    else if (!command) {
+        names = NameCarriesLogHash(entryKey, log);
     }
     FreeIfNotNull(command);
     return names;
@@ -229,6 +249,14 @@ int RecordParses(const char* text)
         if (!end) return 0;
     }
     return OnlyBlanks(end);
+}
+
+// 32-bit FNV-1a.
+unsigned ListEntryHash(const char* normalisedLog)
+{
+    unsigned hash = 2166136261u;
+    for (const unsigned char* p = (const unsigned char*)normalisedLog; *p; ++p) hash = (hash ^ *p) * 16777619u;
+    return hash;
 }
 
 const char* LogPathOfUninstallString(const char* command)

@@ -33,7 +33,9 @@ int PathStanding(const UndoScope* scope, const SystemFolders* folders, const cha
 
 // Whether a registry record may be undone: a key below HKEY_LOCAL_MACHINE's list of installed
 // programs, whose entry (when it exists) names this scope's log as what its uninstall string
-// starts. subKey is the text after the root's backslash.
+// starts; an entry without an uninstall string (an installation stopped while writing it) is
+// the log's when its name carries one of the log's hash values. subKey is the text after the
+// root's backslash.
 int KeyIsOurs(const UndoScope* scope, HKEY root, const char* subKey);
 
 // Whether the record is one of those that keep the way to finish a removal: the log itself, the
@@ -46,6 +48,12 @@ int GoesLast(const UndoScope* scope, const char* text);
 // none), and the quoted arguments its kind needs, closed, with nothing but blanks after the
 // last. A record that does not is never acted on. The text is normalised (lower case).
 int RecordParses(const char* text);
+
+// An installation's entry in the list of installed programs is named by its display name, a
+// blank and eight hexadecimal digits: this hash of the log's normalised path, or one of the
+// next LIST_ENTRY_CANDIDATES - 1 values when other installations hold it.
+enum { LIST_ENTRY_CANDIDATES = 16 };
+unsigned ListEntryHash(const char* normalisedLog);
 
 // The log path of an uninstall string: the text after the quoted launcher and the blanks that
 // follow it; null when the text does not start with a quoted program.

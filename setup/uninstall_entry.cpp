@@ -2,6 +2,7 @@
 
 #include "paths.h"
 #include "registry.h"
+#include "undo_scope.h"
 #include "uninstall_engine.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
@@ -18,15 +19,8 @@ const size_t kNamePartLimit = UNINSTALL_KEY_NAME_SIZE - 1 - kSuffixLength;
 // Names tried for one installation: the hash, then the next values, should other
 // installations hold them. A full scan, so that a name freed by a removal is never taken
 // while this installation's key sits further on.
-const unsigned kCandidates = 16;
+const unsigned kCandidates = LIST_ENTRY_CANDIDATES;
 
-// 32-bit FNV-1a.
-unsigned HashText(const char* text)
-{
-    unsigned hash = 2166136261u;
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) hash = (hash ^ *p) * 16777619u;
-    return hash;
-}
 
 // The display name as the first part of a key name: whole characters up to the limit, a
 // backslash (which would open a subkey) or a control character turned into "_".
@@ -120,7 +114,7 @@ int FindUninstallKeyName(const char* displayName, const char* logPath, char* nam
 
     char part[kNamePartLimit + 1];
     NamePart(displayName, part);
-    unsigned hash = HashText(normalLog);
+    unsigned hash = ListEntryHash(normalLog);
     char candidate[UNINSTALL_KEY_NAME_SIZE];
     int found = 0;
     for (unsigned i = 0; i < kCandidates; ++i) {

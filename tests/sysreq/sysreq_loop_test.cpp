@@ -68,13 +68,20 @@ TEST_CASE("Ignore goes on to the copy")
 {
     PrepareSetup();
     SetLibraryAnswer({"10", nullptr, nullptr});
-    SetCurrentDirectoryA(testutil::FreshDir("sysreq_loop_medium").c_str());
+    // A medium the copy can install from: the remover's strings and an empty data tree.
+    std::string medium = testutil::FreshDir("sysreq_loop_medium");
+    testutil::WriteFile(medium + "\\uninst_e.dat", "strings");
+    REQUIRE(CreateDirectoryA((medium + "\\data").c_str(), nullptr));
+    SetCurrentDirectoryA(medium.c_str());
     strcpy(g_destPath, testutil::FreshDir("sysreq_loop_destination").c_str());
     g_cancelled = 0;
     std::vector<std::string> seen = RunLoop({{"sysreq", 1013}});
     SetLibraryAnswer({nullptr, nullptr, nullptr});
     SetCurrentDirectoryA("C:\\");
     // The copy page, or, while it ends at once, the Finish page; the loop then ends.
+    std::string pages;
+    for (const std::string& page : seen) pages += page + " ";
+    CAPTURE(pages);
     REQUIRE(seen.size() >= 3);
     CHECK(seen[0] == "sysreq");
     CHECK((seen[1] == "copy" || seen[1] == "finish"));

@@ -14,6 +14,7 @@
 #include "log_fixture.h"
 #include "test_util.h"
 #include "uninstall_engine.h"
+#include "undo_scope.h"
 
 using fixture::DeleteRecord;
 using fixture::KeyRecord;
@@ -206,6 +207,30 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
     testutil::RemoveTree(thesis);
     RegDeleteKeyA(HKEY_CURRENT_USER, playerApp.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, otherEntry.c_str());
+}
+
+TEST_CASE("an entry whose uninstall string was never written is removed only when its name carries the log's hash")
+{
+    // Setup creates its entry in the list of installed programs and then writes its values; one
+    // stopped in between leaves a key that only its name ties to the log.
+    for (unsigned offset : {0u, 3u, unsigned(LIST_ENTRY_CANDIDATES), 0x80000000u}) {
+        bool ours = offset < LIST_ENTRY_CANDIDATES;
+        CAPTURE(offset);
+        Game game("halfentry");
+        char normal[MAX_PATH];
+        REQUIRE(NormalisePath(game.log.c_str(), normal));
+        char name[64];
+        snprintf(name, sizeof name, "gitest half %08x", ListEntryHash(normal) + offset);
+        std::string half = std::string(kList) + "\\" + name;
+        SetText(HKEY_LOCAL_MACHINE, half, "DisplayName", "Half written");
+        game.Write({KeyRecord(Stamp(20), "HKEY_LOCAL_MACHINE\\" + half)});
+
+        Removal r = Remove(game, [] { return true; });
+        CHECK(KeyExists(HKEY_LOCAL_MACHINE, half) == !ours);
+        CHECK((StatusOf(r.undo, "hkey_local_machine\\" + half) == UNDO_REFUSED) == !ours);
+        CHECK(game.Gone());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, half.c_str());
+    }
 }
 
 TEST_CASE("a record whose fields do not parse is not acted on and reaches no callback")
