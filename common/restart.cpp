@@ -505,6 +505,51 @@ int CancelInRestartFile(const char* target)
     return cancelled;
 }
 
+int AnyOnNt()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    DWORD size = 0;
+    char* value = ReadPendingMoves(key, &size);
+    RegCloseKey(key);
+    int any = 0;
+    const char* end = value + size;
+    for (const char* p = value; value && !any && p < end;) {
+        const char* from = p;
+        p += TextLength(p) + 1;
+        const char* to = p < end ? p : "";
+        if (p < end) p += TextLength(p) + 1;
+        any = *from && *to && IsTemporaryCopyName(WithoutNtPrefix(from));
+    }
+    FreeIfNotNull(value);
+    return any;
+}
+
+int AnyInRestartFile()
+{
+    char restartFile[MAX_PATH];
+    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return 0;
+    HANDLE file = OpenRestartFile(restartFile);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    DWORD length = 0;
+    char* text = ReadRestartFile(file, &length);
+    CloseHandle(file);
+    int any = 0, inRename = 0;
+    for (size_t at = 0; text && !any && at < length;) {
+        size_t lineEnd = at;
+        while (lineEnd < length && !IsLineBreak(text[lineEnd])) ++lineEnd;
+        char name[MAX_PATH], value[MAX_PATH];
+        if (IsSectionHeader(text + at, text + lineEnd, nullptr))
+            inRename = IsSectionHeader(text + at, text + lineEnd, "rename");
+        else if (inRename && SplitRestartEntry(text + at, text + lineEnd, name, value))
+            any = CompareTextNoCase(name, "NUL") != 0 && IsTemporaryCopyName(value);
+        at = lineEnd;
+        while (at < length && IsLineBreak(text[at])) ++at;
+    }
+    FreeIfNotNull(text);
+    return any;
+}
+
 }  // namespace
 
 char* MakeTempName(const char* folder, const char* extension)
@@ -557,4 +602,9 @@ int CancelScheduledReplace(const char* target)
 {
     if (!target || !*target) return 0;
     return GetPlatformId() == PLATFORM_NT ? CancelOnNt(target) : CancelInRestartFile(target);
+}
+
+int AnyScheduledReplace()
+{
+    return GetPlatformId() == PLATFORM_NT ? AnyOnNt() : AnyInRestartFile();
 }

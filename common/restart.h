@@ -22,3 +22,5 @@ int ScheduleReplace(const char* source, const char* target, CopyCallback callbac
 // it be held open). Every other scheduled operation stays as it is, on this target or any
 // other. Returns how many replacements were taken back.
 int CancelScheduledReplace(const char* target);
+// Whether any such replacement (from a temporary copy, onto any target) waits for the restart.
+int AnyScheduledReplace();

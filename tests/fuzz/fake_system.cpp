@@ -701,6 +701,11 @@ int CancelScheduledReplace(const char*)
     return 0;
 }
 
+int AnyScheduledReplace()
+{
+    return 0;
+}
+
 int ScheduleReplace(const char* source, const char* target, CopyCallback, void*, int realRun)
 {
     if (!realRun || !target) return 1;
