@@ -283,6 +283,273 @@ int ScheduleInRestartFile(const char* temp, const char* target)
     return ok;
 }
 
+
+// ---- taking back a scheduled replacement ----
+
+// Whether the path's last component is a temporary name of ScheduleReplace: eight hexadecimal
+// digits and ".tmp", in any letter case.
+int IsTemporaryCopyName(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    if (TextLength(name) != 12 || CompareTextNoCase(name + 8, ".tmp") != 0) return 0;
+    for (int i = 0; i < 8; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return 0;
+    }
+    return 1;
+}
+
+// Whether two paths name the same file: the same text but for the case of ASCII letters, or
+// the same short path (one side may be written short, as wininit.ini writes it).
+int SameFile(const char* a, const char* b)
+{
+    if (CompareTextNoCase(a, b) == 0) return 1;
+    char shortA[MAX_PATH], shortB[MAX_PATH];
+    return ShortPath(a, shortA) && ShortPath(b, shortB) && CompareTextNoCase(shortA, shortB) == 0;
+}
+
+// The copy no move will take any more: deleted now, or at the restart when it is held open.
+void DropTemporaryCopy(const char* temp)
+{
+    if (DeleteFileA(temp) || !FileExists(temp)) return;
+    if (GetPlatformId() == PLATFORM_NT) MoveFileExA(temp, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    else ScheduleInRestartFile(nullptr, temp);
+}
+
+const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingValue[] = "PendingFileRenameOperations";
+
+const char* WithoutNtPrefix(const char* path)
+{
+    return CompareTextStart(path, "\\??\\", 4) == 0 ? path + 4 : path;
+}
+
+// The pending moves of Windows NT as they are kept: pairs of strings, the path and its new name
+// ("!" in front when it replaces what is there, empty for a deletion). Null when there are none.
+char* ReadPendingMoves(HKEY key, DWORD* size)
+{
+    DWORD type = 0;
+    *size = 0;
+    if (RegQueryValueExA(key, kPendingValue, nullptr, &type, nullptr, size) != ERROR_SUCCESS || !*size) return nullptr;
+    char* value = (char*)AllocateBlock((size_t)*size + 2);
+    if (value && RegQueryValueExA(key, kPendingValue, nullptr, &type, (BYTE*)value, size) != ERROR_SUCCESS) {
+        FreeBlock(value);
+        value = nullptr;
+    }
+    if (value) value[*size] = value[*size + 1] = 0;
+    return value;
+}
+
+// Whether the pending move puts a temporary copy of this system in place of the target.
+int IsReplacementOf(const char* from, const char* to, const char* target)
+{
+    if (*to == '!') ++to;
+    return *from && *to && IsTemporaryCopyName(WithoutNtPrefix(from)) && SameFile(WithoutNtPrefix(to), target);
+}
+
+int CancelOnNt(const char* target)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD size = 0;
+    char* value = ReadPendingMoves(key, &size);
+    char* kept = value ? (char*)AllocateBlock((size_t)size + 2) : nullptr;
+    int cancelled = 0;
+    if (kept) {
+        // The pairs that stay keep their bytes and their order; the taken copies are listed
+        // after them in the same buffer, to be deleted once the list is written.
+        size_t used = 0;
+        const char* end = value + size;
+        for (const char* p = value; p < end;) {
+            const char* from = p;
+            p += TextLength(p) + 1;
+            const char* to = p < end ? p : "";
+            if (p < end) p += TextLength(p) + 1;
+            if (!*from && !*to && p >= end) break;   // the list's closing empty string
+            size_t pairLength = (size_t)(p - from);
+            if (IsReplacementOf(from, to, target)) {
+                ++cancelled;
+                continue;
+            }
+            CopyBytes(kept + used, from, pairLength);
+            used += pairLength;
+        }
+        kept[used] = 0;
+        if (cancelled) {
+            LONG written = used ? RegSetValueExA(key, kPendingValue, 0, REG_MULTI_SZ, (const BYTE*)kept, (DWORD)used + 1)
+                                : RegDeleteValueA(key, kPendingValue);
+            if (written != ERROR_SUCCESS) cancelled = 0;
+        }
+        // The copies are deleted only once no move names them any more.
+        for (const char* p = value; cancelled && p < end;) {
+            const char* from = p;
+            p += TextLength(p) + 1;
+            const char* to = p < end ? p : "";
+            if (p < end) p += TextLength(p) + 1;
+            if (IsReplacementOf(from, to, target)) DropTemporaryCopy(WithoutNtPrefix(from));
+        }
+        FreeBlock(kept);
+    }
+    FreeIfNotNull(value);
+    RegCloseKey(key);
+    return cancelled;
+}
+
+// The restart file's line [line, end) as "name=value", without the blanks around either side.
+int SplitRestartEntry(const char* line, const char* end, char* name, char* value)
+{
+    const char* equals = line;
+    while (equals < end && *equals != '=') ++equals;
+    if (equals == end) return 0;
+    const char* parts[2][2] = { { line, equals }, { equals + 1, end } };
+    char* out[2] = { name, value };
+    for (int i = 0; i < 2; ++i) {
+        const char* from = parts[i][0];
+        const char* to = parts[i][1];
+        while (from < to && IsBlank(*from)) ++from;
+        while (to > from && IsBlank(to[-1])) --to;
+        if (!CopyPath(out[i], from, (size_t)(to - from))) return 0;
+    }
+    return 1;
+}
+
+// Whether the text is a [Rename] header and nothing else, as this service begins a restart
+// file it makes.
+int IsBareRenameSection(const char* text, size_t length)
+{
+    const char* end = text + length;
+    const char* line = text;
+    while (line < end && (IsLineBreak(*line) || IsBlank(*line))) ++line;
+    const char* lineEnd = line;
+    while (lineEnd < end && !IsLineBreak(*lineEnd)) ++lineEnd;
+    if (!IsSectionHeader(line, lineEnd, "rename")) return 0;
+    for (const char* p = lineEnd; p < end; ++p)
+        if (!IsLineBreak(*p) && !IsBlank(*p)) return 0;
+    return 1;
+}
+
+// Takes the replacement entries of the target out of the text of the restart file, each with
+// the line break before it (the one this service wrote with it), and writes the names of
+// their temporary copies, NUL-ended, to copies. Returns the new length of the text.
+size_t TakeOutReplacements(char* text, size_t length, const char* target, char* copies, int* cancelled)
+{
+    size_t out = 0, copiesUsed = 0;
+    int inRename = 0;
+    for (size_t at = 0; at < length;) {
+        size_t lineEnd = at;
+        while (lineEnd < length && !IsLineBreak(text[lineEnd])) ++lineEnd;
+        size_t next = lineEnd;
+        while (next < length && IsLineBreak(text[next])) ++next;
+        char name[MAX_PATH], value[MAX_PATH];
+        int isEntry = 0;
+        if (IsSectionHeader(text + at, text + lineEnd, nullptr)) {
+            inRename = IsSectionHeader(text + at, text + lineEnd, "rename");
+        } else if (inRename && SplitRestartEntry(text + at, text + lineEnd, name, value)) {
+            isEntry = CompareTextNoCase(name, "NUL") != 0 && IsTemporaryCopyName(value) && SameFile(name, target);
+        }
+        if (isEntry) {
+            // The line break before the entry goes with it; the first line takes the one after.
+            size_t breakLength = out >= 2 && text[out - 2] == '\r' && text[out - 1] == '\n' ? 2
+                                 : out >= 1 && IsLineBreak(text[out - 1]) ? 1 : 0;
+            if (breakLength) out -= breakLength;
+            else lineEnd = next;
+            size_t valueLength = TextLength(value);
+            CopyBytes(copies + copiesUsed, value, valueLength + 1);
+            copiesUsed += valueLength + 1;
+            ++*cancelled;
+            // The bytes after the entry from its end: its own line break stays for what follows.
+            MoveBytes(text + out, text + lineEnd, next - lineEnd);
+            out += next - lineEnd;
+        } else {
+            MoveBytes(text + out, text + at, next - at);
+            out += next - at;
+        }
+        at = next;
+    }
+    copies[copiesUsed] = 0;
+    return out;
+}
+
+int CancelInRestartFile(const char* target)
+{
+    char restartFile[MAX_PATH];
+    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return 0;
+    HANDLE file = OpenRestartFile(restartFile);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    DWORD length = 0;
+    char* text = ReadRestartFile(file, &length);
+    // Each entry taken out is at least a line of its own, so the names fit the text's size.
+    char* copies = text ? (char*)AllocateBlock((size_t)length + MAX_PATH) : nullptr;
+    int cancelled = 0, removeFile = 0;
+    if (copies) {
+        size_t newLength = TakeOutReplacements(text, length, target, copies, &cancelled);
+        if (cancelled) {
+            DWORD written = 0;
+            removeFile = IsBareRenameSection(text, newLength);
+            int ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+                     WriteFile(file, text, (DWORD)newLength, &written, nullptr) && written == (DWORD)newLength &&
+                     SetEndOfFile(file);
+            if (!ok) cancelled = 0;
+        }
+    }
+    CloseHandle(file);
+    // A restart file left with nothing but the header this service gives a new one had no
+    // other use.
+    if (cancelled && removeFile) DeleteFileA(restartFile);
+    for (const char* p = copies; cancelled && *p; p += TextLength(p) + 1) DropTemporaryCopy(p);
+    FreeIfNotNull(copies);
+    FreeIfNotNull(text);
+    return cancelled;
+}
+
+int AnyOnNt()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    DWORD size = 0;
+    char* value = ReadPendingMoves(key, &size);
+    RegCloseKey(key);
+    int any = 0;
+    const char* end = value + size;
+    for (const char* p = value; value && !any && p < end;) {
+        const char* from = p;
+        p += TextLength(p) + 1;
+        const char* to = p < end ? p : "";
+        if (p < end) p += TextLength(p) + 1;
+        any = *from && *to && IsTemporaryCopyName(WithoutNtPrefix(from));
+    }
+    FreeIfNotNull(value);
+    return any;
+}
+
+int AnyInRestartFile()
+{
+    char restartFile[MAX_PATH];
+    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return 0;
+    HANDLE file = OpenRestartFile(restartFile);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    DWORD length = 0;
+    char* text = ReadRestartFile(file, &length);
+    CloseHandle(file);
+    int any = 0, inRename = 0;
+    for (size_t at = 0; text && !any && at < length;) {
+        size_t lineEnd = at;
+        while (lineEnd < length && !IsLineBreak(text[lineEnd])) ++lineEnd;
+        char name[MAX_PATH], value[MAX_PATH];
+        if (IsSectionHeader(text + at, text + lineEnd, nullptr))
+            inRename = IsSectionHeader(text + at, text + lineEnd, "rename");
+        else if (inRename && SplitRestartEntry(text + at, text + lineEnd, name, value))
+            any = CompareTextNoCase(name, "NUL") != 0 && IsTemporaryCopyName(value);
+        at = lineEnd;
+        while (at < length && IsLineBreak(text[at])) ++at;
+    }
+    FreeIfNotNull(text);
+    return any;
+}
+
 }  // namespace
 
 char* MakeTempName(const char* folder, const char* extension)
@@ -329,4 +596,15 @@ int ScheduleReplace(const char* source, const char* target, CopyCallback callbac
     if (!scheduled && temp) DeleteFileA(temp);
     FreeIfNotNull(temp);
     return scheduled;
+}
+
+int CancelScheduledReplace(const char* target)
+{
+    if (!target || !*target) return 0;
+    return GetPlatformId() == PLATFORM_NT ? CancelOnNt(target) : CancelInRestartFile(target);
+}
+
+int AnyScheduledReplace()
+{
+    return GetPlatformId() == PLATFORM_NT ? AnyOnNt() : AnyInRestartFile();
 }

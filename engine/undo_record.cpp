@@ -374,6 +374,9 @@ void UndoDelete(const char* text, UndoCallback callback, void* context, int undo
     }
     int kept = entry && ReleaseSharedCount(entry, path, undo);
     if (undo && !kept) {
+        // A replacement an installation left for the restart would bring the file back after
+        // its removal, and its temporary copy would stay for good.
+        if (!IsFolderAttributes(attributes) && (!scope || scope->replacementsPending)) CancelScheduledReplace(path);
         RemovePath(path, onDisk, attributes, info.status);
         // Gone now, left for the restart, or kept for what the player put in it: the value
         // counted no one else's reference either way.

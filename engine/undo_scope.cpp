@@ -4,6 +4,7 @@
 #include "install_log.h"
 #include "paths.h"
 #include "registry.h"
+#include "restart.h"
 #include "system_folders.h"
 #include "uninstall_engine.h"
 #include "runtime/memory.h"
@@ -152,6 +153,7 @@ int EntryNamesLog(const char* entryKey, const char* log)
 void MakeUndoScope(const char* normalisedLog, UndoScope* scope)
 {
     scope->log[0] = scope->destination[0] = 0;
+    scope->replacementsPending = AnyScheduledReplace();
     if (!normalisedLog || TextLength(normalisedLog) >= MAX_PATH) return;
     CopyText(scope->log, normalisedLog);
     CopyText(scope->destination, normalisedLog);

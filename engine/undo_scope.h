@@ -14,6 +14,9 @@ struct SystemFolders;
 struct UndoScope {
     char log[MAX_PATH];           // normalised path of the log; empty: no log known
     char destination[MAX_PATH];   // the folder that holds the log's folder
+    // A replacement from a temporary copy waited for the restart when the scope was made: only
+    // then has a removed file one to take back (looking costs a read of the list per file).
+    int replacementsPending;
 };
 
 // The scope of a log, from its normalised path.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui_driver.h"
+#include "install_files.h"
 #include "installation.h"
 #include "remover_run.h"
 #include "test_util.h"
@@ -513,5 +514,72 @@ TEST_CASE("RESTART: files in use sorted, Escape ignored, the Skip row only with 
         CHECK(after.entries == before.entries);
         CHECK(after.shared == before.shared);
         CheckTempCleanedUp(run);
+    }
+}
+
+TEST_CASE("a reinstall while the game runs, removed before the restart: the replacement left for the restart is taken back")
+{
+    std::string table = Table();
+    Installation in = Install("reinstalled_running", &table);
+    std::string game = in.InDest("game.exe");
+    // What other programs left for the restart stays as it was.
+    std::vector<std::string> pendingBefore = testutil::PendingMoves();
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string wininit = std::string(windows) + "\\wininit.ini";
+    std::string wininitBefore = testutil::ReadFile(wininit);
+
+    // The new version of the game, installed while the game runs.
+    testutil::WriteFile(in.source + "\\data\\game.exe", std::string(3100, 'n'));
+    std::string temp;
+    {
+        Held running(game);
+        int status = -1;
+        InstallSession* session = OpenInstallLog(in.logPath.c_str(), &status);
+        REQUIRE(session != nullptr);
+        SetInstallOption(session, INSTALL_OPT_SOURCE, in.source.c_str());
+        SetInstallOption(session, INSTALL_OPT_DEST, in.dest.c_str());
+        SetInstallOption(session, INSTALL_OPT_REAL, (const void*)1);
+        CHECK(InstallFiles(session, "data\\game.exe", "game.exe", 0) == INSTALL_RESTART);
+        CHECK(CloseInstallLog(session) == INSTALL_OK);
+        if (testutil::ExpectedPlatform() == 2) {
+            std::vector<std::string> pending = testutil::PendingMoves();
+            REQUIRE(pending.size() == pendingBefore.size() + 2);
+            temp = pending[pendingBefore.size()].substr(4);
+        } else {
+            std::string text = testutil::ReadFile(wininit);
+            size_t equals = text.rfind('=');
+            REQUIRE(equals != std::string::npos);
+            temp = text.substr(equals + 1);
+            temp = temp.substr(0, temp.find_first_of("\r\n"));
+        }
+        REQUIRE(testutil::ReadFile(temp) == std::string(3100, 'n'));
+    }
+
+    RemoverRun run;
+    StartFromLink(&run, in);
+    Confirm(&run, IDYES);
+    ExpectBox(&run, Text("szInformation"), WithName(Text("szDeleted")));
+    REQUIRE(WaitForEnd(&run));
+    CheckRemoved(in);
+    CheckTempCleanedUp(run);
+    CHECK_FALSE(testutil::Exists(temp));
+    // Only the remover's own temporary program was added for the restart.
+    if (testutil::ExpectedPlatform() == 2) {
+        std::vector<std::string> pending = testutil::PendingMoves();
+        REQUIRE(pending.size() >= pendingBefore.size());
+        CHECK(std::vector<std::string>(pending.begin(), pending.begin() + pendingBefore.size()) == pendingBefore);
+        for (size_t i = pendingBefore.size(); i + 1 < pending.size(); i += 2) {
+            CAPTURE(pending[i]);
+            CHECK(pending[i + 1].empty());
+            CHECK(Lower(pending[i]).find(Lower(in.dest)) == std::string::npos);
+        }
+    } else {
+        std::string text = testutil::ReadFile(wininit);
+        CHECK(text.compare(0, wininitBefore.size(), wininitBefore) == 0);
+        std::string added = Lower(text.substr(std::min(wininitBefore.size(), text.size())));
+        CAPTURE(added);
+        CHECK(added.find(Lower(temp)) == std::string::npos);
+        CHECK(added.find("game.exe") == std::string::npos);
     }
 }

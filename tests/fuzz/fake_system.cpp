@@ -694,6 +694,18 @@ BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesP
 }
 
 // The restart services: only the scheduling is modelled.
+// The modelled machine never holds a replacement for the restart (the undo schedules none, as
+// ScheduleReplace checks), so there is nothing to take back.
+int CancelScheduledReplace(const char*)
+{
+    return 0;
+}
+
+int AnyScheduledReplace()
+{
+    return 0;
+}
+
 int ScheduleReplace(const char* source, const char* target, CopyCallback, void*, int realRun)
 {
     if (!realRun || !target) return 1;

@@ -566,3 +566,84 @@ TEST_CASE("a restart file held by another program is waited for, but not for eve
     }
     ResetRestartState();
 }
+
+TEST_CASE("a replacement left for the restart is taken back with its temporary copy; every other scheduled operation stays")
+{
+    std::string dir = testutil::FreshDir("restart_cancel");
+    std::string target = dir + "\\Game Program.exe", other = dir + "\\other.dll", notACopy = dir + "\\game.new";
+    for (const std::string& path : {target, other, notACopy}) testutil::WriteFile(path, "x");
+    auto copy = [&](const char* name) {
+        std::string path = dir + "\\" + name;
+        testutil::WriteFile(path, "new");
+        return path;
+    };
+    if (testutil::ExpectedPlatform() == 2) {
+        ResetRestartState();
+        std::string first = copy("0000abcd.tmp"), second = copy("0000abce.tmp"), third = copy("0000abcf.tmp");
+        const DWORD replace = MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING;
+        REQUIRE(MoveFileExA(target.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+        REQUIRE(MoveFileExA(notACopy.c_str(), target.c_str(), replace));
+        REQUIRE(MoveFileExA(first.c_str(), target.c_str(), replace));
+        REQUIRE(MoveFileExA(second.c_str(), other.c_str(), replace));
+        REQUIRE(MoveFileExA(third.c_str(), target.c_str(), replace));
+        CHECK(CancelScheduledReplace(target.c_str()) == 2);
+        CHECK(testutil::PendingMoves() == std::vector<std::string>{NtPath(target), "", NtPath(notACopy), "!" + NtPath(target),
+                                                                   NtPath(second), "!" + NtPath(other)});
+        CHECK(!testutil::Exists(first));
+        CHECK(!testutil::Exists(third));
+        CHECK(testutil::Exists(second));
+        CHECK(testutil::Exists(notACopy));
+        // Nothing left to take back: the list stays as it is.
+        CHECK(CancelScheduledReplace(target.c_str()) == 0);
+        CHECK(testutil::PendingMoves().size() == 6);
+        // The last pending move taken back takes the list with it.
+        ResetRestartState();
+        first = copy("0000abcd.tmp");
+        REQUIRE(MoveFileExA(first.c_str(), target.c_str(), replace));
+        CHECK(CancelScheduledReplace(target.c_str()) == 1);
+        CHECK(testutil::PendingMoves().empty());
+        ResetRestartState();
+        return;
+    }
+
+    // @1 and @3: the target's replacements from temporary copies; @O another file's from one;
+    // @D the target's deletion; @N the target's replacement from a file that is no such copy.
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;   // "-" for no restart file at all
+        int cancelled;
+        bool thirdGoes;
+    } cases[] = {
+        {"among other entries", "[Rename]\r\n@D\r\n@N\r\n@1\r\n@O\r\n@3", "[Rename]\r\n@D\r\n@N\r\n@O", 2, true},
+        {"only in the [Rename] section", "[boot]\r\nshell=x\r\n[Rename]\r\n@1\r\n\r\n[Other]\r\n@3\r\n",
+         "[boot]\r\nshell=x\r\n[Rename]\r\n\r\n[Other]\r\n@3\r\n", 1, false},
+        {"the only entry of a file this service began", "[Rename]\r\n@1", "-", 1, false},
+        {"LF line ends and a header in other letters", "[rename]\nA=B\n@1\n", "[rename]\nA=B\n", 1, false},
+        {"an entry before any section", "@1\r\n[Rename]\r\n@O", "@1\r\n[Rename]\r\n@O", 0, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        ResetRestartState();
+        std::string first = copy("0000abcd.tmp"), second = copy("0000abce.tmp"), third = copy("0000abcf.tmp");
+        auto fill = [&](std::string text) {
+            const std::pair<const char*, std::string> entries[] = {
+                {"@1", Short(target) + "=" + Short(first)}, {"@3", Short(target) + "=" + Short(third)},
+                {"@O", Short(other) + "=" + Short(second)}, {"@D", "NUL=" + Short(target)},
+                {"@N", Short(target) + "=" + Short(notACopy)}};
+            for (const auto& entry : entries)
+                for (size_t at; (at = text.find(entry.first)) != std::string::npos;) text.replace(at, 2, entry.second);
+            return text;
+        };
+        std::string after = c.after == "-" ? "" : fill(c.after);
+        testutil::WriteFile(RestartFile(), fill(c.before));
+        CHECK(CancelScheduledReplace(target.c_str()) == c.cancelled);
+        CHECK(testutil::Exists(RestartFile()) == (c.after != "-"));
+        CHECK(testutil::ReadFile(RestartFile()) == after);
+        CHECK(testutil::Exists(first) == (c.cancelled == 0));
+        CHECK(testutil::Exists(third) == !c.thirdGoes);
+        CHECK(testutil::Exists(second));
+        CHECK(testutil::Exists(notACopy));
+    }
+    ResetRestartState();
+}

@@ -186,3 +186,85 @@ TEST_CASE("a folder left holding a user's file stays with its folders above it; 
     AddTree(expected, "dest", {{"docs\\my notes.txt", "mine"}});
     CHECK(Differences(expected, Snapshot(p.root)) == "");
 }
+
+namespace {
+
+// Another program's replacement left for the restart, from a temporary-looking copy onto a file
+// of its own: the removal of a game must leave it as it is.
+void ScheduleForeignReplacement(const Place& p)
+{
+    std::string copy = p.root + "\\1234abcd.tmp";
+    std::string target = p.root + "\\other.dll";
+    testutil::WriteFile(copy, "other new");
+    testutil::WriteFile(target, "other old");
+    if (OnNt()) {
+        REQUIRE(MoveFileExA(copy.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+        return;
+    }
+    std::string text = testutil::ReadFile(WininitPath());
+    if (text.empty()) text = "[Rename]";
+    testutil::WriteFile(WininitPath(), text + "\r\n" + ShortPath(target) + "=" + ShortPath(copy));
+}
+
+}  // namespace
+
+TEST_CASE("a removal before the restart takes back the replacement a reinstall left for it, and its temporary copy")
+{
+    // The game may still run when it is removed: then its file is deleted at the restart instead.
+    for (bool heldDuringRemoval : {false, true}) {
+        CAPTURE(heldDuringRemoval);
+        Place p(heldDuringRemoval ? "held_reinstall_removal" : "held_reinstall");
+        MakeTree(p.src + "\\data", {{"game.exe", "game 1"}, {"readme.txt", "read me"}});
+        ScheduleForeignReplacement(p);
+        MachineState before = Snapshot(p.root);
+
+        InstallSession* session = OpenSession(p.log, p.src, p.dest);
+        CHECK(InstallFiles(session, "data", "", INSTALL_SUBFOLDERS) == INSTALL_OK);
+        CloseInstallLog(session);
+        std::string target = p.dest + "\\game.exe";
+        HANDLE holder = testutil::HoldOpen(target);
+        REQUIRE(holder != nullptr);
+        testutil::WriteFile(p.src + "\\data\\game.exe", "game 2");
+        session = OpenSession(p.log, p.src, p.dest);
+        CHECK(InstallFiles(session, "data", "", INSTALL_SUBFOLDERS) == INSTALL_RESTART);
+        CloseInstallLog(session);
+        MachineState reinstalled = Snapshot(p.root);
+
+        // The new version waits in a temporary copy for the restart.
+        std::string temp;
+        if (OnNt()) {
+            REQUIRE(reinstalled.pending.size() == before.pending.size() + 2);
+            temp = reinstalled.pending[before.pending.size()].substr(4);
+        } else {
+            size_t equals = reinstalled.wininit.rfind('=');
+            REQUIRE(equals != std::string::npos);
+            temp = reinstalled.wininit.substr(equals + 1);
+            temp = temp.substr(0, temp.find_first_of("\r\n"));
+        }
+        REQUIRE(testutil::ReadFile(temp) == "game 2");
+
+        if (!heldDuringRemoval) testutil::ReleaseHeld(holder);
+        UndoRecorder undo;
+        Remove(p.log, &undo);
+        if (heldDuringRemoval) testutil::ReleaseHeld(holder);
+
+        CHECK_FALSE(testutil::Exists(temp));
+        MachineState expected = before;
+        AddTree(expected, "src", {{"data\\game.exe", "game 2"}});
+        std::string lowerTarget = Lower(target);
+        if (heldDuringRemoval) {
+            AddTree(expected, "dest", {{"game.exe", "game 1"}});
+            if (OnNt()) {
+                for (const std::string& path : {lowerTarget, Lower(p.dest)}) {
+                    expected.pending.push_back(NtName(path));
+                    expected.pending.push_back(std::string());
+                }
+            } else {
+                expected.wininit = before.wininit + "\r\nNUL=" + ShortPath(lowerTarget);
+            }
+        }
+        MachineState removed = Snapshot(p.root);
+        expected.shared = removed.shared;   // the counting has tests of its own
+        CHECK(Differences(expected, removed) == "");
+    }
+}

@@ -114,13 +114,26 @@ int CountEntries(const std::string& folder)
     return n;
 }
 
+// mode: what follows the path on holder.exe's command line.
+HANDLE HoldOpenAs(const std::string& path, const char* mode);
+
 HANDLE HoldOpen(const std::string& path)
+{
+    return HoldOpenAs(path, "");
+}
+
+HANDLE HoldOpenForReading(const std::string& path)
+{
+    return HoldOpenAs(path, " read");
+}
+
+HANDLE HoldOpenAs(const std::string& path, const char* mode)
 {
     static int serial = 0;
     char eventName[64];
     sprintf(eventName, "gitest_holder_%lu_%d", GetCurrentProcessId(), ++serial);
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
-    std::string cmd = "\"" + BuildPath("tests/holder.exe") + "\" " + eventName + " \"" + path + "\"";
+    std::string cmd = "\"" + BuildPath("tests/holder.exe") + "\" " + eventName + " \"" + path + "\"" + mode;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};

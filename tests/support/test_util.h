@@ -50,6 +50,8 @@ std::string SourcePath(const std::string& relative);
 // Starts holder.exe, which opens the file for reading and writing without sharing, and
 // returns once it holds it. ReleaseHeld ends it.
 HANDLE HoldOpen(const std::string& path);
+// The same for reading alone (still without sharing), as a file of a read-only medium is held.
+HANDLE HoldOpenForReading(const std::string& path);
 void ReleaseHeld(HANDLE process);
 
 // Runs a command line and waits for it; returns its exit code (or -1 if it could not start).

@@ -11,7 +11,7 @@ namespace {
 
 // Controls of setup's pages.
 enum {
-    FIRST_BUTTON = 1018, DEST_INSTALL = 1002, DEST_CHOOSE = 1003, DEST_PATH = 1006, PAGE_CANCEL = 1009,
+    FIRST_BUTTON = 1018, MESSAGE_TEXT = 1004, DEST_INSTALL = 1002, DEST_CHOOSE = 1003, DEST_PATH = 1006, PAGE_CANCEL = 1009,
     SYSREQ_IGNORE = 1013, REGISTER_LATER = 1007, BROWSE_EDIT = 1025
 };
 
@@ -156,8 +156,13 @@ SetupResult RunSetup(const Medium& medium, const SetupChoices& choices)
         HWND d = nullptr;
         std::string page = testutil::NextPage(pi.dwProcessId, pi.hProcess, &d, 30000, medium.texts);
         if (page == "end" || page == "timeout") break;
+        auto information = medium.texts.find("szInformation");
+        if (information != medium.texts.end() && page == "other: " + information->second) page = "message";
         if (page != "copy" || result.pages.empty() || result.pages.back() != "copy") result.pages.push_back(page);
         if (page == "welcome" || page == "directx" || page == "finish" || page == "exit" || page == "folderhasfiles") {
+            testutil::PressAndWait(d, FIRST_BUTTON);
+        } else if (page == "message") {
+            result.messages.push_back(testutil::ItemText(d, MESSAGE_TEXT));
             testutil::PressAndWait(d, FIRST_BUTTON);
         } else if (page == "ereg") {
             testutil::PressAndWait(d, REGISTER_LATER);

@@ -40,6 +40,9 @@ struct SetupChoices {
 
 struct SetupResult {
     std::vector<std::string> pages;   // every page seen, in order ("copy" once per copy page)
+    // The texts of setup's other messages (a page named "message": why an installation could
+    // not be completed), in order; each answered with its first button.
+    std::vector<std::string> messages;
     std::string destShown;            // the destination page's folder when Install was pressed
     bool ended = false;
     DWORD exitCode = 1;
