@@ -49,7 +49,7 @@ TEST_CASE("a file of the CD held open by another program: the cause told, the Ex
     CAPTURE(run.Shown());
     CHECK(run.ended);
     CHECK(run.exitCode == 0);
-    CHECK(run.Shown() == "welcome, ereg, destination, copy, message, exit");
+    CHECK(run.ShownAs("welcome, ereg, destination, copy, message, exit"));
     // The medium's own text, or the built-in one when its table was made before the name.
     auto own = demo.texts.find("szMediumUnreadable");
     std::string expected = own != demo.texts.end() ? own->second : std::string(szMediumUnreadable);

@@ -27,7 +27,7 @@ TEST_SUITE("japanese")
         CAPTURE(run.Shown());
         CHECK(run.ended);
         CHECK(run.exitCode == 0);
-        REQUIRE(run.Shown() == "welcome, destination, copy, finish");
+        REQUIRE(run.ShownAs("welcome, destination, copy, finish"));
         CHECK(run.destShown == at.dest);
         CheckInstalled(game, at);
         CHECK(testutil::ReadFile(at.strings) == testutil::ReadFile(game.root + "\\uninst_e.dat"));

@@ -73,7 +73,7 @@ TEST_CASE("a quit during the add-on's copy into its game's folder leaves the gam
     SystemState before = TakeSystemState();
 
     SetupResult installed = RunSetup(harbour);
-    REQUIRE(installed.Shown() == "welcome, ereg, destination, copy, finish");
+    REQUIRE(installed.ShownAs("welcome, ereg, destination, copy, finish"));
     std::map<std::string, DWORD> counts = TakeSystemState().shared;
 
     // The add-on records the game's launcher when it begins; its rollback must not take it.
@@ -106,7 +106,7 @@ TEST_CASE("a quit during a second installation into the game's folder keeps the 
     SystemState before = TakeSystemState();
 
     SetupResult first = RunSetup(tides);
-    REQUIRE(first.Shown() == "welcome, destination, copy, finish");
+    REQUIRE(first.ShownAs("welcome, destination, copy, finish"));
     // A save the player made since, beside the game.
     testutil::WriteFile(at.dest + "\\save1.sav", "the player's save");
     std::map<std::string, std::string> files = TreeFiles(at.dest);

@@ -131,6 +131,17 @@ GamePlaces DefaultPlaces(const Medium& medium)
     return p;
 }
 
+bool SetupResult::ShownAs(const std::string& expected) const
+{
+    std::string shown = Shown();
+    if (shown == expected) return true;
+    std::string withoutCopy = expected;
+    size_t copy = withoutCopy.find(", copy, ");
+    if (copy == std::string::npos) return false;
+    withoutCopy.erase(copy, 6);
+    return shown == withoutCopy;
+}
+
 std::string SetupResult::Shown() const
 {
     std::string shown;

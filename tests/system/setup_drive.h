@@ -50,6 +50,10 @@ struct SetupResult {
     // The pages without the system requirements page, which closes by itself when the
     // computer passes every requirement (as it may not under every display).
     std::string Shown() const;
+    // Whether the pages shown are these; a copy page may be missing from them, since a short copy
+    // can be over before the driver has seen its page (on a busy machine, or a reinstallation
+    // that finds most files in place).
+    bool ShownAs(const std::string& expected) const;
 };
 
 SetupResult RunSetup(const Medium& medium, const SetupChoices& choices = SetupChoices());

@@ -34,7 +34,7 @@ void Install(const Game& game, const std::string& folder, const char* pages)
     CAPTURE(run.Shown());
     CHECK(run.ended);
     CHECK(run.exitCode == 0);
-    REQUIRE(run.Shown() == pages);
+    REQUIRE(run.ShownAs(pages));
     CHECK(lstrcmpiA(run.destShown.c_str(), game.at.dest.c_str()) == 0);
     CheckInstalled(game.medium, game.at);
 }

@@ -15,16 +15,13 @@
 namespace {
 
 const char kDemoPages[] = "welcome, ereg, destination, copy, finish";
-// A copy that is over before the driver looks (a reinstallation finds most files in place)
-// shows no copy page to it.
-const char kDemoPagesFastCopy[] = "welcome, ereg, destination, finish";
 
 void CheckFinished(const SetupResult& run, const GamePlaces& at)
 {
     CAPTURE(run.Shown());
     CHECK(run.ended);
     CHECK(run.exitCode == 0);
-    REQUIRE((run.Shown() == kDemoPages || run.Shown() == kDemoPagesFastCopy));
+    REQUIRE(run.ShownAs(kDemoPages));
     CHECK(run.destShown == at.dest);
 }
 
