@@ -52,6 +52,9 @@ void BrowseThenInstall(HWND destination)
 TEST_CASE("setup takes no library of a system name from its folder, only GETINFO.dll and dxver.dll")
 {
     std::string medium = StageMedium("flow_planted");
+    // What the copy needs to complete: the remover's strings and a data tree.
+    testutil::WriteFile(medium + "\\uninst_e.dat", "strings");
+    REQUIRE(CreateDirectoryA((medium + "\\data").c_str(), nullptr));
     // The shipped libraries: they measure for real, loading the DirectX libraries.
     REQUIRE(CopyFileA(testutil::BuildPath("getinfo/GETINFO.dll").c_str(), (medium + "\\GETINFO.dll").c_str(), FALSE));
     REQUIRE(CopyFileA(testutil::BuildPath("dxver/dxver.dll").c_str(), (medium + "\\dxver.dll").c_str(), FALSE));
