@@ -473,11 +473,18 @@ size_t TakeOutReplacements(char* text, size_t length, const char* target, char* 
     return out;
 }
 
+// The restart file when there is one already, opened as the scheduling opens it; the path in
+// restartFile (MAX_PATH).
+HANDLE OpenExistingRestartFile(char* restartFile)
+{
+    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return INVALID_HANDLE_VALUE;
+    return OpenRestartFile(restartFile);
+}
+
 int CancelInRestartFile(const char* target)
 {
     char restartFile[MAX_PATH];
-    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return 0;
-    HANDLE file = OpenRestartFile(restartFile);
+    HANDLE file = OpenExistingRestartFile(restartFile);
     if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD length = 0;
     char* text = ReadRestartFile(file, &length);
@@ -528,8 +535,7 @@ int AnyOnNt()
 int AnyInRestartFile()
 {
     char restartFile[MAX_PATH];
-    if (!RestartFilePath(restartFile) || !FileExists(restartFile)) return 0;
-    HANDLE file = OpenRestartFile(restartFile);
+    HANDLE file = OpenExistingRestartFile(restartFile);
     if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD length = 0;
     char* text = ReadRestartFile(file, &length);
