@@ -646,23 +646,28 @@ static int CountBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch,
     return result;
 }
 
-// The real run's batch. Every source read ahead is taken in its entry's turn, whether the
-// entry copies it or not, and the reading has ended before a large file's copy.
+// The real run's batch: its records are one run of the session's. Every source read ahead is
+// taken in its entry's turn, whether the entry copies it or not; the reading and the run have
+// ended before a large file, whose copy takes a while on the copy thread.
 static int InstallBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
 {
+    InstallSession* session = context->session;
     unsigned listed = ListBatchSources(level, batch, count, 1);
     ReadAhead* ahead = listed > 1 ? StartReadAhead(&context->copyThread, batch->listed, batch->sizes, listed) : nullptr;
+    BeginLogAppendRun(session);
     for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
         int place = batch->place[i];
-        if (ahead && place < 0 && IsLargeFile(&batch->entries[i])) {
+        if (IsLargeFile(&batch->entries[i])) {
             EndReadAhead(ahead);
             ahead = nullptr;
+            EndLogAppendRun(session);
         }
         context->readSource = ahead && place >= 0 ? TakeReadSource(ahead, (unsigned)place) : nullptr;
         result = InstallEntry(context, &batch->entries[i], level, result);
         if (context->readSource) ReleaseReadSource(ahead);
         context->readSource = nullptr;
     }
+    EndLogAppendRun(session);
     EndReadAhead(ahead);
     return result;
 }
