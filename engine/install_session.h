@@ -70,7 +70,6 @@ struct IndexEntry {
 // The index entries of a session come in blocks, one heap block for many records.
 struct IndexBlock;
 struct SharedValueFound;   // session_undo.h
-struct LinkSaves;          // shortcuts.h
 
 struct InstallSession {
     LogRecord* records;
@@ -93,7 +92,6 @@ struct InstallSession {
     int appendLockHeld;
     unsigned lockTakenAt;      // GetTickCount of the taking
     unsigned recordsUnderLock;
-    LinkSaves* linkSaves;      // the link saves running beside the installation, or null
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);

@@ -115,10 +115,11 @@ static void TargetFolder(const char* target, char* out)
     else *last = '\0';
 }
 
-// The save itself, on a thread whose COM is ready.
-static int SaveShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
-                         const char* iconPath, int iconIndex)
+int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
+                    const char* iconPath, int iconIndex)
 {
+    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
+    if (FAILED(CoInitialize(NULL))) return 0;
     IShellLinkA* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
         return 0;
@@ -145,97 +146,6 @@ static int SaveShellLink(const char* target, const char* linkPath, const char* a
     }
     link->Release();
     return saved;
-}
-
-int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
-                    const char* iconPath, int iconIndex)
-{
-    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
-    if (FAILED(CoInitialize(NULL))) return 0;
-    return SaveShellLink(target, linkPath, arguments, workingFolder, iconPath, iconIndex);
-}
-
-// ---- saves beside the installation ----
-
-// What a save thread needs: the texts copied, since the caller's buffers are reused meanwhile.
-struct LinkSave {
-    char* target;
-    char* linkPath;
-    char* arguments;       // may be null, as the others but the first two
-    char* workingFolder;
-    char* iconPath;
-    int iconIndex;
-};
-
-static char* CopyOfText(const char* text, int* failed)
-{
-    if (!text) return NULL;
-    size_t n = TextLength(text) + 1;
-    char* copy = (char*)AllocateBlock(n);
-    if (copy) CopyBytes(copy, text, n);
-    else *failed = 1;
-    return copy;
-}
-
-static void FreeLinkSave(LinkSave* save)
-{
-    FreeIfNotNull(save->target);
-    FreeIfNotNull(save->linkPath);
-    FreeIfNotNull(save->arguments);
-    FreeIfNotNull(save->workingFolder);
-    FreeIfNotNull(save->iconPath);
-    FreeBlock(save);
-}
-
-static DWORD WINAPI LinkSaveThread(void* parameter)
-{
-    LinkSave* save = (LinkSave*)parameter;
-    if (SUCCEEDED(CoInitialize(NULL))) {
-        SaveShellLink(save->target, save->linkPath, save->arguments, save->workingFolder, save->iconPath,
-                      save->iconIndex);
-        CoUninitialize();
-    }
-    FreeLinkSave(save);
-    return 0;
-}
-
-// Starts the save on a thread of its own; 0 when it cannot (the caller saves it itself).
-static int StartLinkSave(LinkSaves* saves, const char* target, const char* linkPath, const char* arguments,
-                         const char* workingFolder, const char* iconPath, int iconIndex)
-{
-    if (saves->count == LINK_SAVES_MAX || !target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
-    LinkSave* save = (LinkSave*)AllocateZeroedBlock(1, sizeof(LinkSave));
-    if (!save) return 0;
-    int failed = 0;
-    save->target = CopyOfText(target, &failed);
-    save->linkPath = CopyOfText(linkPath, &failed);
-    save->arguments = CopyOfText(arguments, &failed);
-    save->workingFolder = CopyOfText(workingFolder, &failed);
-    save->iconPath = CopyOfText(iconPath, &failed);
-    save->iconIndex = iconIndex;
-    DWORD id = 0;
-    HANDLE thread = failed ? NULL : CreateThread(NULL, 0, LinkSaveThread, save, 0, &id);
-    if (!thread) {
-        FreeLinkSave(save);
-        return 0;
-    }
-    saves->threads[saves->count++] = thread;
-    return 1;
-}
-
-void BeginLinkSaves(InstallSession* session, LinkSaves* saves)
-{
-    saves->session = session;
-    saves->count = 0;
-    if (session) session->linkSaves = saves;
-}
-
-void EndLinkSaves(LinkSaves* saves)
-{
-    if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
-    if (saves->count) WaitForMultipleObjects(saves->count, saves->threads, TRUE, INFINITE);
-    for (unsigned i = 0; i < saves->count; ++i) CloseHandle(saves->threads[i]);
-    saves->count = 0;
 }
 
 // Whether the folder a new file would go into exists (a link cannot be saved elsewhere).
@@ -272,12 +182,8 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
         // does not name. A save that fails after that leaves a record of nothing, which a
         // removal passes over.
         status = InstallItem(&context, "", linkPath, flags);
-        const char* folder = workingFolder ? fullFolder : NULL;
-        const char* icon = iconPath ? fullIcon : NULL;
-        if (session->real &&
-            !(session->linkSaves &&
-              StartLinkSave(session->linkSaves, fullTarget, linkPath, arguments, folder, icon, iconIndex)) &&
-            !CreateShellLink(fullTarget, linkPath, arguments, folder, icon, iconIndex))
+        if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
+                                              iconPath ? fullIcon : NULL, iconIndex))
             status = INSTALL_CANNOT_WRITE;
     }
     ReportStepComplete(&context);

@@ -18,20 +18,6 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
 int CreateShortcut(InstallSession* session, const char* target, const char* linkPath, const char* arguments,
                    const char* workingFolder, const char* iconPath, int iconIndex, int flags);
 
-// Link saves that run beside the installation, each on a thread of its own: the shell takes a
-// while over every save (Wine starts its menu builder and waits for it), and the links of a
-// group do not wait for each other. From BeginLinkSaves to EndLinkSaves, CreateShortcut records
-// its link as ever and then only starts its save (its status is then the recording's). Every
-// save has ended once EndLinkSaves returns, before the log is closed or anything is undone.
-enum { LINK_SAVES_MAX = 8 };
-struct LinkSaves {
-    InstallSession* session;
-    HANDLE threads[LINK_SAVES_MAX];
-    unsigned count;
-};
-void BeginLinkSaves(InstallSession* session, LinkSaves* saves);
-void EndLinkSaves(LinkSaves* saves);
-
 // Saves a link through the shell's link object; 1 when saved, else 0. Without a working
 // folder the link works in the target's folder (a drive root keeps its backslash).
 int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,

@@ -219,15 +219,10 @@ DWORD Install()
     // this frame.
     PathFacts facts;
     StartPathFacts(&facts);
-    // The Start-menu links are saved while the installation goes on, and all of them are on
-    // disk (or have failed) before the log closes, after an abort too.
-    LinkSaves saves;
-    BeginLinkSaves(session, &saves);
     InstallAbortPoint abortPoint;
     BeginInstallAbort(&abortPoint);
     if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
     EndInstallAbort(&abortPoint);
-    EndLinkSaves(&saves);
     EndPathFacts(&facts);
     InstallSession* aborted = abortPoint.session;
     FreeShortcutNames(names);

@@ -158,64 +158,6 @@ TEST_CASE("group shortcuts are shell links in the program group, recorded in the
     DeleteFileA("C:\\game.exe");
 }
 
-TEST_CASE("links saved beside the installation are the files of links saved at once, recorded in the same order")
-{
-    // The same entries of the same targets, once saved at once and once each on a thread of its
-    // own: as many as can be saved at once, and more (the rest are saved at once).
-    struct Entry {
-        std::string name, target;
-        const char* arguments;
-        const char* icon;
-        int iconIndex;
-    };
-    const unsigned counts[] = {LINK_SAVES_MAX, LINK_SAVES_MAX + 2};
-    for (unsigned count : counts) {
-        CAPTURE(count);
-        std::vector<Entry> entries;
-        for (unsigned n = 0; n < count; ++n)
-            entries.push_back({"Entry " + std::to_string(n), n % 2 ? "help\\manual.txt" : "game.exe",
-                               n % 3 ? "-window" : nullptr, n % 4 ? "game.ico" : nullptr, (int)n});
-        Fixture f("shortcuts_beside");
-        testutil::WriteFile(f.dest + "\\game.exe", "MZ");
-        CreateDirectoryA((f.dest + "\\help").c_str(), nullptr);
-        testutil::WriteFile(f.dest + "\\help\\manual.txt", "help");
-        const char* groups[2] = {"GI Links At Once", "GI Links Beside"};
-        std::vector<std::string> files[2], recorded[2];
-        for (int beside = 0; beside < 2; ++beside) {
-            CAPTURE(beside);
-            std::string group = f.Group(groups[beside]);
-            LinkSaves saves;
-            if (beside) BeginLinkSaves(f.session, &saves);
-            for (const Entry& e : entries)
-                AddGroupShortcut(f.session, groups[beside], e.name.c_str(), e.target.c_str(), e.arguments, e.icon,
-                                 e.iconIndex);
-            if (beside) {
-                EndLinkSaves(&saves);
-                CHECK(f.session->linkSaves == nullptr);
-            }
-            // Every link is on disk once the saves have ended (the newest save looked at first).
-            for (size_t n = entries.size(); n-- > 0;)
-                CHECK(testutil::Exists(group + "\\" + entries[n].name + ".lnk"));
-            for (const Entry& e : entries) {
-                std::string link = group + "\\" + e.name + ".lnk";
-                CHECK(ReadLink(link).loaded);
-                files[beside].push_back(testutil::ReadFile(link));
-            }
-            for (const std::string& p : DeletedPaths(f.session))
-                if (p.compare(0, group.size() + 1, Lower(group) + "\\") == 0)
-                    recorded[beside].push_back(p.substr(group.size()));
-        }
-        CHECK(recorded[0].size() == entries.size());
-        CHECK(recorded[0] == recorded[1]);
-        for (size_t n = 0; n < entries.size(); ++n) {
-            CAPTURE(n);
-            CHECK_FALSE(files[0][n].empty());
-            CHECK(files[0][n] == files[1][n]);
-        }
-        for (const char* g : groups) testutil::RemoveTree(f.programs + "\\" + g);
-    }
-}
-
 TEST_CASE("an administrator's group goes to the all users' Start menu on Windows NT, the user's own on 95 and 98")
 {
     // The suite's premise: under Wine the user of an NT setting is an administrator.
