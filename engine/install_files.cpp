@@ -239,8 +239,8 @@ static void ReportUncopiedEntry(CopyContext* context, const char* source, unsign
 
 int CombineStatus(int a, int b)
 {
-    static const int order[] = { INSTALL_IN_THE_WAY, INSTALL_CANNOT_WRITE, INSTALL_RESTART, INSTALL_REPLACED,
-                                 INSTALL_NOT_FOUND, INSTALL_CANCELLED, INSTALL_OK };
+    static const int order[] = { INSTALL_IN_THE_WAY, INSTALL_CANNOT_WRITE, INSTALL_NO_SOURCE, INSTALL_RESTART,
+                                 INSTALL_REPLACED, INSTALL_NOT_FOUND, INSTALL_CANCELLED, INSTALL_OK };
     for (int status : order) {
         if (b == status) return b;
         if (a == status) return a;
@@ -640,6 +640,16 @@ static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* ent
     return result;
 }
 
+// After a search that found nothing: a pattern that matches no name is an empty match, but a
+// folder that cannot be searched any more (its medium taken out, the folder renamed) is a
+// missing source, or the files below it would be missing without a word.
+static int AfterFailedSearch(int result)
+{
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return result;
+    return CombineStatus(result, INSTALL_NO_SOURCE);
+}
+
 // Repeats the copy in every subfolder of the source folder.
 static int CopySubfolders(CopyContext* context, const char* sourceFolder, const char* targetFolder,
                           const char* sourceName, const char* targetName, int flags, int result)
@@ -648,7 +658,7 @@ static int CopySubfolders(CopyContext* context, const char* sourceFolder, const 
     if (!JoinPath(search, sourceFolder, "*.*")) return CombineStatus(result, INSTALL_CANNOT_WRITE);
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(search, &entry);
-    if (find == INVALID_HANDLE_VALUE) return result;
+    if (find == INVALID_HANDLE_VALUE) return AfterFailedSearch(result);
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsRealEntryName(entry.cFileName)) continue;
         char sourceSub[MAX_PATH];
@@ -692,6 +702,8 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
                                         : CountEntries(context, find, &entry, &level, result);
         FindClose(find);
         if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
+    } else {
+        result = AfterFailedSearch(result);
     }
 
     if (flags & INSTALL_SUBFOLDERS)
