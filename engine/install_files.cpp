@@ -239,8 +239,8 @@ static void ReportUncopiedEntry(CopyContext* context, const char* source, unsign
 
 int CombineStatus(int a, int b)
 {
-    static const int order[] = { INSTALL_IN_THE_WAY, INSTALL_CANNOT_WRITE, INSTALL_NO_SOURCE, INSTALL_RESTART,
-                                 INSTALL_REPLACED, INSTALL_NOT_FOUND, INSTALL_CANCELLED, INSTALL_OK };
+    static const int order[] = { INSTALL_IN_THE_WAY, INSTALL_CANNOT_WRITE, INSTALL_RESTART, INSTALL_REPLACED,
+                                 INSTALL_NOT_FOUND, INSTALL_CANCELLED, INSTALL_OK };
     for (int status : order) {
         if (b == status) return b;
         if (a == status) return a;
@@ -641,13 +641,12 @@ static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* ent
 }
 
 // After a search that found nothing: a pattern that matches no name is an empty match, but a
-// folder that cannot be searched any more (its medium taken out, the folder renamed) is a
-// missing source, or the files below it would be missing without a word.
-static int AfterFailedSearch(int result)
+// folder that cannot be searched any more (its medium taken out, the folder renamed) makes the
+// operation's source missing, or the files below it would be missing without a word.
+static void NoteFailedSearch(CopyContext* context)
 {
     DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return result;
-    return CombineStatus(result, INSTALL_NO_SOURCE);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) context->sourceGone = 1;
 }
 
 // Repeats the copy in every subfolder of the source folder.
@@ -658,7 +657,10 @@ static int CopySubfolders(CopyContext* context, const char* sourceFolder, const 
     if (!JoinPath(search, sourceFolder, "*.*")) return CombineStatus(result, INSTALL_CANNOT_WRITE);
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(search, &entry);
-    if (find == INVALID_HANDLE_VALUE) return AfterFailedSearch(result);
+    if (find == INVALID_HANDLE_VALUE) {
+        NoteFailedSearch(context);
+        return result;
+    }
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsRealEntryName(entry.cFileName)) continue;
         char sourceSub[MAX_PATH];
@@ -703,7 +705,7 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
         FindClose(find);
         if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
     } else {
-        result = AfterFailedSearch(result);
+        NoteFailedSearch(context);
     }
 
     if (flags & INSTALL_SUBFOLDERS)
@@ -780,6 +782,10 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     } else {
         result = InstallItem(&context, sourcePath, targetPath, flags);
     }
+    // A failure the operation has met already keeps its own status.
+    if (context.sourceGone && result != INSTALL_CANCELLED && result != INSTALL_IN_THE_WAY &&
+        result != INSTALL_CANNOT_WRITE)
+        result = INSTALL_NO_SOURCE;
     // The operation's copy thread and remembered facts end with it, before the report from
     // which the callback may abandon the installation.
     EndCopyContext(&context);
