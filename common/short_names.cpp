@@ -92,7 +92,8 @@ int NamesSameFile(const char* written, const char* path)
 {
     if (CompareTextNoCase(written, path) == 0) return 1;
     char shortPath[MAX_PATH], shortWritten[MAX_PATH];
-    if (ShortForm(path, shortPath)) return ShortForm(written, shortWritten) && CompareTextNoCase(shortPath, shortWritten) == 0;
+    if (ShortForm(path, shortPath))
+        return ShortForm(written, shortWritten) && CompareTextNoCase(shortPath, shortWritten) == 0;
     // The file is gone: a written name that still names a file names another one.
     if (GetFileAttributesA(written) != INVALID_FILE_ATTRIBUTES) return 0;
     char writtenFolder[MAX_PATH], folder[MAX_PATH];

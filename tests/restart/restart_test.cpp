@@ -675,7 +675,8 @@ TEST_CASE("a replacement whose target is gone before the removal is still taken 
         }
         std::string restartText = testutil::ReadFile(RestartFile());
         std::vector<std::string> pending = testutil::PendingMoves();
-        const std::string targetEntry = testutil::ExpectedPlatform() == 2 ? "" : "\r\n" + Short(target) + "=" + Short(copyOf[target]);
+        const std::string targetEntry =
+            testutil::ExpectedPlatform() == 2 ? "" : "\r\n" + Short(target) + "=" + Short(copyOf[target]);
         REQUIRE(DeleteFileA(target.c_str()));
         REQUIRE(DeleteFileA(gone.c_str()));
 

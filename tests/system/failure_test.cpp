@@ -154,21 +154,32 @@ TEST_CASE("the CD taken out of its drive during the copy: the cause told, the Ex
     CheckAsBefore(before);
 }
 
-TEST_CASE("the CD taken out, or its folder renamed, while a file is copied: the cause told, the Exit page, nothing left")
+TEST_CASE("the CD taken out, its folder renamed, or a file cut short while it is copied: the cause told, nothing left")
 {
-    // The file being copied is open and reads on to its end; the folder that follows it cannot
-    // be searched any more.
+    // The file being copied is open: taken out or renamed, it reads on to its end, and the
+    // folder that follows it cannot be searched any more; cut short, its read meets the end.
     Medium big = MediumIn('G');
     GamePlaces at = DefaultPlaces(big);
-    const std::string target = at.dest + kLargeFile.substr(5);
+    const std::string source = big.root + kLargeFile, target = at.dest + kLargeFile.substr(5);
     const std::string data = PrefixPath("bigcd/data"), away = PrefixPath("bigcd/data.away");
+    const std::string hostFile = PrefixPath("bigcd/data/movies/intro.avi");
+    const unsigned whole = testutil::ListedSize(source);
+    REQUIRE(whole > (64u << 20));
+    auto cutShort = [&](unsigned copied) {
+        unsigned cut = copied + (whole - copied) / 2;
+        REQUIRE(RunUnixCommand({"truncate", "-s", std::to_string(cut), hostFile}));
+        CHECK(testutil::ListedSize(source) == cut);
+    };
     struct Case {
         const char* what;
-        std::function<void()> fault, undo;
+        std::function<void(unsigned copied)> fault;
+        std::function<void()> undo;
     } cases[] = {
-        {"the CD taken out", [] { TakeOutMedium('G'); }, [] { PutBackMedium('G'); }},
-        {"the medium's data folder renamed", [&] { REQUIRE(RunUnixCommand({"mv", data, away})); },
+        {"the CD taken out", [](unsigned) { TakeOutMedium('G'); }, [] { PutBackMedium('G'); }},
+        {"the medium's data folder renamed", [&](unsigned) { REQUIRE(RunUnixCommand({"mv", data, away})); },
          [&] { REQUIRE(RunUnixCommand({"mv", away, data})); }},
+        {"the file cut short", cutShort,
+         [&] { REQUIRE(RunUnixCommand({"truncate", "-s", std::to_string(whole), hostFile})); }},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
@@ -178,48 +189,18 @@ TEST_CASE("the CD taken out, or its folder renamed, while a file is copied: the 
         SetupChoices held = HeldInside(target);
         held.whileQuitAsked = [&] {
             copied = testutil::ListedSize(target);
-            c.fault();
+            c.fault(copied);
         };
         SetupResult run = RunSetup(big, held);
         c.undo();
 
-        CHECK(copied < testutil::ListedSize(big.root + kLargeFile));
+        CAPTURE(copied);
+        CHECK(copied < whole);
         CheckFailed(run, "welcome, ereg, destination, copy, asktoquit, message, exit",
                     AddedText(big, "szMediumUnreadable", szMediumUnreadable));
         CHECK_FALSE(testutil::Exists(at.dest));
         CheckAsBefore(before);
     }
-}
-
-TEST_CASE("a file of the CD cut short while the copy is inside it: the cause told, the Exit page, nothing left")
-{
-    Medium big = MediumIn('G');
-    GamePlaces at = DefaultPlaces(big);
-    REQUIRE_FALSE(testutil::Exists(at.dest));
-    const std::string source = big.root + kLargeFile, target = at.dest + kLargeFile.substr(5);
-    const unsigned whole = testutil::ListedSize(source);
-    REQUIRE(whole > (64u << 20));
-    SystemState before = TakeSystemState();
-
-    unsigned copied = 0, cut = 0;
-    SetupChoices held = HeldInside(target);
-    held.whileQuitAsked = [&] {
-        copied = testutil::ListedSize(target);
-        cut = copied + (whole - copied) / 2;
-        RunUnixCommand({"truncate", "-s", std::to_string(cut), PrefixPath("bigcd/data/movies/intro.avi")});
-    };
-    SetupResult run = RunSetup(big, held);
-    unsigned left = testutil::ListedSize(source);
-    RunUnixCommand({"truncate", "-s", std::to_string(whole), PrefixPath("bigcd/data/movies/intro.avi")});
-
-    CAPTURE(copied);
-    CAPTURE(whole);
-    CHECK(copied < whole);
-    CHECK(left == cut);
-    CheckFailed(run, "welcome, ereg, destination, copy, asktoquit, message, exit",
-                AddedText(big, "szMediumUnreadable", szMediumUnreadable));
-    CHECK_FALSE(testutil::Exists(at.dest));
-    CheckAsBefore(before);
 }
 
 TEST_CASE("a destination that runs out of directory entries: the cause told, the Exit page, nothing left")
