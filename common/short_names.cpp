@@ -32,7 +32,8 @@ int FitsStartOf(const char* part, const char* partEnd, const char* name, const c
     for (; part < partEnd; ++part) {
         if (*part == '_') {
             if (name == nameEnd) return 0;
-            if (IsInvalidInShortName(*name) || *name == '_') ++name;
+            // (a double-byte character stands for one "_" where the system replaces it)
+            if (IsInvalidInShortName(*name) || *name == '_') name = NextChar(name);
             else return 0;
             continue;
         }
