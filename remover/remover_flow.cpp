@@ -9,6 +9,7 @@
 #include "remover_state.h"
 #include "remover_strings.h"
 #include "restart.h"
+#include "system_folders.h"
 #include "text_format.h"
 
 namespace {
@@ -150,6 +151,9 @@ int RunRemover(const char* commandLine)
         return Finish();
     }
     MakeProgramName(g_logPath, g_programName, sizeof g_programName);
+    // The system's folders, which every record is checked against, are looked up while the
+    // question waits for the player.
+    StartFindingSystemFolders();
 
     if (interactive) {
         int answer = 0;
