@@ -80,6 +80,19 @@ int InForeignGuardedFolder(const SystemFolders* folders, const char* path, const
     return 0;
 }
 
+// Whether a guarded folder holds both the path and the destination (or is the destination):
+// the installation was made inside a player's folder that the path lies in.
+int InGuardedFolderWith(const SystemFolders* folders, const char* path, const char* destination)
+{
+    for (int i = 0; folders && i < folders->count; ++i) {
+        const SystemFolder& folder = folders->folders[i];
+        if (folder.kind == SYSTEM_FOLDER_GUARDED && IsBelow(path, folder.path) &&
+            (SamePath(destination, folder.path) || IsBelow(destination, folder.path)))
+            return 1;
+    }
+    return 0;
+}
+
 // The folders that hold the log: the log's folder and every folder above it, below the root.
 int IsOfLogChain(const UndoScope* scope, const char* path)
 {
@@ -181,7 +194,10 @@ int PathStanding(const UndoScope* scope, const SystemFolders* folders, const cha
     // there, and only what lies in its destination or its log's chain.
     const char* destination = scope && scope->log[0] ? scope->destination : nullptr;
     if (!InForeignGuardedFolder(folders, path, destination)) return PATH_OURS;
-    if (destination && (SamePath(path, destination) || IsBelow(path, destination) || IsOfLogChain(scope, path)))
+    // A destination above a player's folder (a drive root, the Windows folder) was not made
+    // inside it: what lies there stays.
+    if (destination && InGuardedFolderWith(folders, path, destination) &&
+        (SamePath(path, destination) || IsBelow(path, destination) || IsOfLogChain(scope, path)))
         return PATH_OURS;
     return PATH_KEPT;
 }
