@@ -32,7 +32,7 @@ void FindSystemFolders(SystemFolders* folders);
 
 // The system's folders, found once per process (the folders do not move while it runs). After
 // StartFindingSystemFolders it waits for that search; otherwise it searches itself. Called from
-// one thread only.
+// one thread at a time (a later caller after the first one's thread has ended).
 const SystemFolders* CurrentSystemFolders();
 
 // Starts the search on a thread of its own, for a program that can let it run while it waits
