@@ -165,6 +165,10 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
          [&] { return testutil::Exists("C:\\windows"); }},
         {"the Windows folder itself", [&] { return DeleteRecord(Stamp(20), WindowsFolder()); }, WindowsFolder(),
          [&] { return testutil::IsFolder(WindowsFolder()); }},
+        {"the Windows folder with a backslash at its end", [&] { return DeleteRecord(Stamp(20), WindowsFolder() + "\\"); },
+         Lower(WindowsFolder() + "\\"), [&] { return testutil::IsFolder(WindowsFolder()); }},
+        {"win.ini reached through \"..\"", [&] { return DeleteRecord(Stamp(20), SystemFolder() + "\\..\\win.ini"); },
+         Lower(WindowsFolder() + "\\win.ini"), [&] { return testutil::Exists(WindowsFolder() + "\\win.ini"); }},
         {"the system folder itself", [&] { return DeleteRecord(Stamp(20), SystemFolder()); }, SystemFolder(),
          [&] { return testutil::IsFolder(SystemFolder()); }},
         {"the Program Files folder itself", [&] { return DeleteRecord(Stamp(20), programFiles); }, programFiles,
@@ -186,7 +190,8 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
          Lower(std::string("hkey_local_machine\\") + kList), [&] { return KeyExists(HKEY_LOCAL_MACHINE, kList); }},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.what);
+        std::string what = row.what;
+        CAPTURE(what);
         Game game("foreign");
         testutil::WriteFile(thesis, "my thesis");
         SetText(HKEY_CURRENT_USER, playerApp, "Colour", "blue");
