@@ -17,6 +17,9 @@ const DWORD kPageTimeoutMs = 120000;
 // (the requirements page's measurements run meanwhile), so a driver that pressed at once would
 // wait for what no player waits for. Left out of the time to the Destination page.
 const DWORD kWelcomeReadingMs = 500;
+// Likewise the least time a player spends on the remover's question before pressing Yes; the
+// remover looks at the log meanwhile. Left out of the removal's time.
+const DWORD kQuestionReadingMs = 500;
 const int kMessageBoxText = 0xFFFF;
 
 // A program and every process it starts, in a job whose port says when the last has ended.
@@ -228,6 +231,7 @@ bool RunRemover(PlayerRun* run)
     if (!StartInJob(&job, command, nullptr)) return Fail("the uninstall command could not be started");
     HWND question = WaitFor(&job, IsQuestionBox);
     if (!question) return Fail("the remover's question did not come");
+    Sleep(kQuestionReadingMs);
     double pressed = NowMs();
     Press(question, IDYES);
     HWND final = WaitFor(&job, IsFinalBox, question);

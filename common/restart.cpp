@@ -6,6 +6,7 @@
 #include "restart.h"
 
 #include "paths.h"
+#include "short_names.h"
 
 #include <windows.h>
 #include "runtime/format.h"
@@ -448,7 +449,7 @@ size_t TakeOutReplacements(char* text, size_t length, const char* target, char* 
         if (IsSectionHeader(text + at, text + lineEnd, nullptr)) {
             inRename = IsSectionHeader(text + at, text + lineEnd, "rename");
         } else if (inRename && SplitRestartEntry(text + at, text + lineEnd, name, value)) {
-            isEntry = CompareTextNoCase(name, "NUL") != 0 && IsTemporaryCopyName(value) && SameFile(name, target);
+            isEntry = CompareTextNoCase(name, "NUL") != 0 && IsTemporaryCopyName(value) && NamesSameFile(name, target);
         }
         if (isEntry) {
             // The line break before the entry goes with it; the first line takes the one after.

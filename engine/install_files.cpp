@@ -692,6 +692,15 @@ static int InstallInBatches(CopyContext* context, HANDLE find, WIN32_FIND_DATAA*
     return result;
 }
 
+// After a search that found nothing: a pattern that matches no name is an empty match, but a
+// folder that cannot be searched any more (its medium taken out, the folder renamed) makes the
+// operation's source missing, or the files below it would be missing without a word.
+static void NoteFailedSearch(CopyContext* context)
+{
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) context->sourceGone = 1;
+}
+
 // Repeats the copy in every subfolder of the source folder.
 static int CopySubfolders(CopyContext* context, const char* sourceFolder, const char* targetFolder,
                           const char* sourceName, const char* targetName, int flags, int result)
@@ -700,7 +709,10 @@ static int CopySubfolders(CopyContext* context, const char* sourceFolder, const 
     if (!JoinPath(search, sourceFolder, "*.*")) return CombineStatus(result, INSTALL_CANNOT_WRITE);
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(search, &entry);
-    if (find == INVALID_HANDLE_VALUE) return result;
+    if (find == INVALID_HANDLE_VALUE) {
+        NoteFailedSearch(context);
+        return result;
+    }
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsRealEntryName(entry.cFileName)) continue;
         char sourceSub[MAX_PATH];
@@ -743,6 +755,8 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
         result = InstallInBatches(context, find, &entry, &level, result);
         FindClose(find);
         if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
+    } else {
+        NoteFailedSearch(context);
     }
 
     if (flags & INSTALL_SUBFOLDERS)
@@ -819,6 +833,10 @@ int InstallFiles(InstallSession* session, const char* source, const char* destin
     } else {
         result = InstallItem(&context, sourcePath, targetPath, flags);
     }
+    // A failure the operation has met already keeps its own status.
+    if (context.sourceGone && result != INSTALL_CANCELLED && result != INSTALL_IN_THE_WAY &&
+        result != INSTALL_CANNOT_WRITE)
+        result = INSTALL_NO_SOURCE;
     // The operation's copy thread and remembered facts end with it, before the report from
     // which the callback may abandon the installation.
     EndCopyContext(&context);

@@ -91,6 +91,8 @@ void AddRegistryFolder(SystemFolders* folders, const char* valueName)
     FreeIfNotNull(value);
 }
 
+}  // namespace
+
 void FindSystemFolders(SystemFolders* folders)
 {
     folders->count = 0;
@@ -111,15 +113,39 @@ void FindSystemFolders(SystemFolders* folders)
     }
 }
 
+namespace {
+
+SystemFolders g_folders;
+int g_found = 0;
+HANDLE g_finder = nullptr;   // the search's thread while it has not been waited for
+
+DWORD WINAPI FindOnThread(void*)
+{
+    FindSystemFolders(&g_folders);
+    return 0;
+}
+
 }  // namespace
+
+void StartFindingSystemFolders()
+{
+    if (g_found || g_finder) return;
+    DWORD id;
+    g_finder = CreateThread(nullptr, 0, FindOnThread, nullptr, 0, &id);
+}
 
 const SystemFolders* CurrentSystemFolders()
 {
-    static SystemFolders folders;
-    static LONG found = 0;
-    if (!found) {
-        FindSystemFolders(&folders);
-        found = 1;
+    if (!g_found) {
+        // The thread's end orders its writes before the reads here.
+        if (g_finder) {
+            WaitForSingleObject(g_finder, INFINITE);
+            CloseHandle(g_finder);
+            g_finder = nullptr;
+        } else {
+            FindSystemFolders(&g_folders);
+        }
+        g_found = 1;
     }
-    return &folders;
+    return &g_folders;
 }

@@ -27,5 +27,16 @@ struct SystemFolders {
     int count;
 };
 
-// The system's folders, found once per process (the folders do not move while it runs).
+// The system's folders as the system gives them now, searched on the calling thread.
+void FindSystemFolders(SystemFolders* folders);
+
+// The system's folders, found once per process (the folders do not move while it runs). After
+// StartFindingSystemFolders it waits for that search; otherwise it searches itself. Called from
+// one thread at a time (a later caller after the first one's thread has ended).
 const SystemFolders* CurrentSystemFolders();
+
+// Starts the search on a thread of its own, for a program that can let it run while it waits
+// for the player (asking the shell for each folder takes tens of milliseconds). Does nothing
+// when a search has started or ended; when no thread can be started, the first call of
+// CurrentSystemFolders searches as before.
+void StartFindingSystemFolders();

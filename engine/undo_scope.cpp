@@ -80,6 +80,19 @@ int InForeignGuardedFolder(const SystemFolders* folders, const char* path, const
     return 0;
 }
 
+// Whether a guarded folder holds both the path and the destination (or is the destination):
+// the installation was made inside a player's folder that the path lies in.
+int InGuardedFolderWith(const SystemFolders* folders, const char* path, const char* destination)
+{
+    for (int i = 0; folders && i < folders->count; ++i) {
+        const SystemFolder& folder = folders->folders[i];
+        if (folder.kind == SYSTEM_FOLDER_GUARDED && IsBelow(path, folder.path) &&
+            (SamePath(destination, folder.path) || IsBelow(destination, folder.path)))
+            return 1;
+    }
+    return 0;
+}
+
 // The folders that hold the log: the log's folder and every folder above it, below the root.
 int IsOfLogChain(const UndoScope* scope, const char* path)
 {
@@ -148,6 +161,35 @@ int EntryNamesLog(const char* entryKey, const char* log)
     return names;
 }
 
+// The item a path names, in the form the folders are compared in: forward slashes as
+// backslashes, runs of them as one (the system reads them so; a network path keeps its leading
+// pair) and none at the end but a drive root's; 0 for a path with a "." or ".." part, which can
+// name any other item and which no installation writes.
+int CanonicalItem(const char* path, char* out)
+{
+    size_t used = 0;
+    const char* p = path;
+    if ((p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/')) {
+        out[used++] = '\\';
+        out[used++] = '\\';
+        p += 2;
+    }
+    while (*p) {
+        const char* start = p;
+        while (*p && *p != '\\' && *p != '/') p = NextChar(p);
+        size_t length = (size_t)(p - start);
+        if ((length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.')) return 0;
+        if (used + length + 2 > MAX_PATH) return 0;
+        CopyBytes(out + used, start, length);
+        used += length;
+        if (!*p) break;
+        while (*p == '\\' || *p == '/') ++p;
+        if (*p || (length == 2 && start[1] == ':' && used == 2)) out[used++] = '\\';
+    }
+    out[used] = 0;
+    return used != 0;
+}
+
 }  // namespace
 
 void MakeUndoScope(const char* normalisedLog, UndoScope* scope)
@@ -171,9 +213,11 @@ void MakeUndoScope(const char* normalisedLog, UndoScope* scope)
     }
 }
 
-int PathStanding(const UndoScope* scope, const SystemFolders* folders, const char* path)
+int PathStanding(const UndoScope* scope, const SystemFolders* folders, const char* recorded)
 {
-    if (!path || !path[0] || !FindRootEnd(path) || IsDriveRoot(path)) return PATH_NOT_OURS;
+    char path[MAX_PATH];
+    if (!recorded || !CanonicalItem(recorded, path)) return PATH_NOT_OURS;
+    if (!FindRootEnd(path) || IsDriveRoot(path)) return PATH_NOT_OURS;
     if (IsSystemFile(folders, path)) return PATH_NOT_OURS;
     if (IsSystemFolderItself(folders, path)) return PATH_KEPT;
     if (InPrograms(folders, path)) return PATH_OURS;
@@ -181,7 +225,10 @@ int PathStanding(const UndoScope* scope, const SystemFolders* folders, const cha
     // there, and only what lies in its destination or its log's chain.
     const char* destination = scope && scope->log[0] ? scope->destination : nullptr;
     if (!InForeignGuardedFolder(folders, path, destination)) return PATH_OURS;
-    if (destination && (SamePath(path, destination) || IsBelow(path, destination) || IsOfLogChain(scope, path)))
+    // A destination above a player's folder (a drive root, the Windows folder) was not made
+    // inside it: what lies there stays.
+    if (destination && InGuardedFolderWith(folders, path, destination) &&
+        (SamePath(path, destination) || IsBelow(path, destination) || IsOfLogChain(scope, path)))
         return PATH_OURS;
     return PATH_KEPT;
 }

@@ -1,5 +1,6 @@
 #include "remover_flow.h"
 
+#include "detection_run.h"
 #include "log_damage.h"
 #include "paths.h"
 #include "remover_args.h"
@@ -9,6 +10,8 @@
 #include "remover_state.h"
 #include "remover_strings.h"
 #include "restart.h"
+#include "runtime/memory.h"
+#include "system_folders.h"
 #include "text_format.h"
 
 namespace {
@@ -150,16 +153,25 @@ int RunRemover(const char* commandLine)
         return Finish();
     }
     MakeProgramName(g_logPath, g_programName, sizeof g_programName);
+    // The system's folders, which every record is checked against, are looked up while the
+    // question waits for the player.
+    StartFindingSystemFolders();
 
+    DetectionRun detection = {};
     if (interactive) {
+        // So is the detection pass, which changes nothing: a No throws its lists away.
+        StartDetection(&detection, g_logPath, RemoverCallback);
         int answer = 0;
         ShowFormatted(szDeleteQ, szWarning, MB_YESNO, &answer);
-        if (answer == IDNO) return Finish();
+        if (answer == IDNO) {
+            char* unused = FinishDetection(&detection, g_logPath, RemoverCallback);
+            if (unused) FreeBlock(unused);
+            return Finish();
+        }
         StartProgressWindow();
     }
 
-    char* logList = nullptr;
-    UninstallFromLog(g_logPath, &logList, RemoverCallback, nullptr);
+    char* logList = FinishDetection(&detection, g_logPath, RemoverCallback);
     if (!logList || !logList[0]) {
         if (interactive) CloseProgressWindow();
         ShowMessage(szInvalidLogfile, szInformation, MB_OK);

@@ -3,6 +3,7 @@
 #include "close_request.h"
 #include "destination_check.h"
 #include "disk_space.h"
+#include "early_count.h"
 #include "setup_added_strings.h"
 #include "folder_browser.h"
 #include "install_worker.h"
@@ -31,7 +32,7 @@ void TakeSizes()
 {
     if (g_sizesTaken) return;
     g_sizesTaken = true;
-    g_neededBytes = CountInstallBytes();
+    g_neededBytes = InstallBytesForPage();
     g_gameSwapBytes = TextToInt(szGameSwapSpace);
     g_tempSwapBytes = TextToInt(szTempSwapSpace);
 }

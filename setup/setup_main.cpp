@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "background_window.h"
+#include "early_count.h"
 #include "early_measures.h"
 #include "page_loop.h"
 #include "program_files.h"
@@ -52,6 +53,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     g_hFont = CreateSetupFont(dc, szFontName, ScaleFontSize(dc, TextToInt(szFontHeight), LOGPIXELSY),
                               ScaleFontSize(dc, TextToInt(szFontWidth), LOGPIXELSX));
     SetDefaultDestination();
+    // The count of what the installation needs, which the Destination page shows, runs while
+    // the player reads the first pages too.
+    StartEarlyCount();
     int registrationEnabled = RegistrationOffered(language);
 
     RunPageLoop(registrationEnabled);

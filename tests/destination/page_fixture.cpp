@@ -9,6 +9,7 @@
 unsigned CountInstallBytes()
 {
     ++pagetest::countCalls;
+    pagetest::countThread = GetCurrentThreadId();
     return pagetest::countResult;
 }
 
@@ -16,6 +17,7 @@ namespace pagetest {
 
 unsigned countResult = 0;
 int countCalls = 0;
+DWORD countThread = 0;
 
 const char* const kPageTitle = "Test Destination";
 const char* const kInformation = "Test Information";

@@ -10,6 +10,7 @@ namespace pagetest {
 // The counting run's double: what it answers and how often it was asked.
 extern unsigned countResult;
 extern int countCalls;
+extern DWORD countThread;   // the thread that asked last
 
 extern const char* const kPageTitle;
 extern const char* const kInformation;

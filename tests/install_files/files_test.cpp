@@ -569,3 +569,46 @@ TEST_CASE("CombineStatus keeps the more important status")
         CHECK(CombineStatus(c.a, c.b) == c.combined);
     }
 }
+
+namespace {
+
+// Moves the source tree aside at the report of the file top.txt done, as a medium taken out
+// of its drive goes away in the middle of the copy.
+struct MoveAside {
+    logread::Recorder* recorder;
+    std::string from, to;
+    bool moved = false;
+};
+
+void MoveAsideAtFirstFile(InstallProgress* progress, void* userData)
+{
+    MoveAside* move = static_cast<MoveAside*>(userData);
+    logread::RecordReport(progress, move->recorder);
+    std::string target = logread::Lower(progress->target);
+    bool top = target.size() > 8 && target.substr(target.size() - 8) == "\\top.txt";
+    if (progress->fileDone && top && !move->moved) move->moved = MoveFileA(move->from.c_str(), move->to.c_str()) != 0;
+}
+
+}  // namespace
+
+TEST_CASE("a source folder that cannot be searched any more makes the operation's source missing")
+{
+    Fixture f("files_source_gone");
+    REQUIRE(f.session != nullptr);
+    MakeTree(f.setup, {{"tree\\top.txt", "top"}, {"tree\\sub\\x.txt", "x"}});
+    // (the folder searched is held open by its search; its parent can be moved)
+    MoveAside move = {&f.recorder, f.setup, f.dir + "\\gone"};
+    SetInstallOption(f.session, INSTALL_OPT_CALLBACK, (const void*)&MoveAsideAtFirstFile);
+    SetInstallOption(f.session, INSTALL_OPT_USERDATA, &move);
+    int result = f.Install("tree", "", INSTALL_SUBFOLDERS);
+    REQUIRE(move.moved);
+    // The file copied before stays recorded for the rollback; the subfolder never came.
+    CHECK(result == INSTALL_NO_SOURCE);
+    CHECK(testutil::ReadFile(f.dest + "\\top.txt") == "top");
+    CHECK_FALSE(testutil::Exists(f.dest + "\\sub\\x.txt"));
+
+    // A pattern that matches nothing in a folder that is there is no failure.
+    Fixture empty("files_source_empty_match");
+    MakeTree(empty.setup, {{"tree\\top.txt", "top"}});
+    CHECK(empty.Install("tree\\*.dat", "", INSTALL_SUBFOLDERS) == INSTALL_OK);
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -644,6 +645,56 @@ TEST_CASE("a replacement left for the restart is taken back with its temporary c
         CHECK(testutil::Exists(third) == !c.thirdGoes);
         CHECK(testutil::Exists(second));
         CHECK(testutil::Exists(notACopy));
+    }
+    ResetRestartState();
+}
+
+TEST_CASE("a replacement whose target is gone before the removal is still taken back, and no other")
+{
+    // On Windows 95 and 98 the restart file names the target by its short form, which the
+    // system cannot tell once the file is gone: the folder's short form and the name decide.
+    std::string dir = testutil::FreshDir("restart_cancel_gone");
+    std::string tempFolder = TempFolder();
+    const char* names[] = {"Game Program.exe", "game.exe", "Star fall.v2 map.dat"};
+    for (const char* name : names) {
+        CAPTURE(std::string(name));
+        ResetRestartState();
+        const std::string target = dir + "\\" + name, source = dir + "\\new.bin";
+        // Another file of the folder gone too, and one that is there whose alias could be made
+        // of the target's name: their replacements stay.
+        const std::string gone = dir + "\\Other Program.exe", standing = dir + "\\Game Program 2.exe";
+        testutil::WriteFile(source, "the new version");
+        std::map<std::string, std::string> copyOf;
+        for (const std::string& path : {gone, target, standing}) {
+            testutil::WriteFile(path, "the old version");
+            Names before = List(tempFolder);
+            REQUIRE(ScheduleReplace(source.c_str(), path.c_str(), nullptr, nullptr, 1) == 1);
+            std::vector<std::string> added = Added(tempFolder, before);
+            REQUIRE(added.size() == 1);
+            copyOf[path] = tempFolder + added[0];
+        }
+        std::string restartText = testutil::ReadFile(RestartFile());
+        std::vector<std::string> pending = testutil::PendingMoves();
+        const std::string targetEntry =
+            testutil::ExpectedPlatform() == 2 ? "" : "\r\n" + Short(target) + "=" + Short(copyOf[target]);
+        REQUIRE(DeleteFileA(target.c_str()));
+        REQUIRE(DeleteFileA(gone.c_str()));
+
+        CHECK(CancelScheduledReplace(target.c_str()) == 1);
+        CHECK_FALSE(testutil::Exists(copyOf[target]));
+        CHECK(testutil::Exists(copyOf[gone]));
+        CHECK(testutil::Exists(copyOf[standing]));
+        if (testutil::ExpectedPlatform() == 2) {
+            CHECK(testutil::PendingMoves() == std::vector<std::string>{pending[0], pending[1], pending[4], pending[5]});
+        } else {
+            REQUIRE(restartText.find(targetEntry) != std::string::npos);
+            restartText.erase(restartText.find(targetEntry), targetEntry.size());
+            CHECK(testutil::ReadFile(RestartFile()) == restartText);
+        }
+        // Nothing else is taken for the file: the other two replacements stay.
+        CHECK(CancelScheduledReplace(target.c_str()) == 0);
+        for (const auto& copy : copyOf) testutil::RemoveTree(copy.second);
+        testutil::RemoveTree(standing);
     }
     ResetRestartState();
 }

@@ -211,9 +211,20 @@ void ScheduleForeignReplacement(const Place& p)
 TEST_CASE("a removal before the restart takes back the replacement a reinstall left for it, and its temporary copy")
 {
     // The game may still run when it is removed: then its file is deleted at the restart instead.
-    for (bool heldDuringRemoval : {false, true}) {
-        CAPTURE(heldDuringRemoval);
-        Place p(heldDuringRemoval ? "held_reinstall_removal" : "held_reinstall");
+    // Its file may be gone already (deleted by the player): its replacement is taken back all the same.
+    struct Case {
+        const char* what;
+        bool heldDuringRemoval, deletedBefore;
+        const char* place;
+    } cases[] = {
+        {"the game ended", false, false, "held_reinstall"},
+        {"the game still running", true, false, "held_reinstall_removal"},
+        {"the game's file deleted before the removal", false, true, "held_reinstall_deleted"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        const bool heldDuringRemoval = c.heldDuringRemoval;
+        Place p(c.place);
         MakeTree(p.src + "\\data", {{"game.exe", "game 1"}, {"readme.txt", "read me"}});
         ScheduleForeignReplacement(p);
         MachineState before = Snapshot(p.root);
@@ -244,6 +255,7 @@ TEST_CASE("a removal before the restart takes back the replacement a reinstall l
         REQUIRE(testutil::ReadFile(temp) == "game 2");
 
         if (!heldDuringRemoval) testutil::ReleaseHeld(holder);
+        if (c.deletedBefore) REQUIRE(DeleteFileA(target.c_str()));
         UndoRecorder undo;
         Remove(p.log, &undo);
         if (heldDuringRemoval) testutil::ReleaseHeld(holder);

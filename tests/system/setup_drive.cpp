@@ -11,8 +11,8 @@ namespace {
 
 // Controls of setup's pages.
 enum {
-    FIRST_BUTTON = 1018, MESSAGE_TEXT = 1004, DEST_INSTALL = 1002, DEST_CHOOSE = 1003, DEST_PATH = 1006, PAGE_CANCEL = 1009,
-    SYSREQ_IGNORE = 1013, REGISTER_LATER = 1007, BROWSE_EDIT = 1025
+    FIRST_BUTTON = 1018, SECOND_BUTTON = 1019, MESSAGE_TEXT = 1004, DEST_INSTALL = 1002, DEST_CHOOSE = 1003,
+    DEST_PATH = 1006, PAGE_CANCEL = 1009, SYSREQ_IGNORE = 1013, REGISTER_LATER = 1007, BROWSE_EDIT = 1025
 };
 
 const char kBrowserTitle[] = "Choose Destination";
@@ -82,16 +82,29 @@ HWND CatchCopyPage(DWORD processId, HANDLE process, const Medium& medium, SetupR
     return nullptr;
 }
 
-// Cancel on the copy page, and Yes to the question while the copy holds still.
-bool QuitCopy(DWORD processId, HWND copyPage, const Medium& medium, const SetupChoices& choices, SetupResult* result)
+// Waits (up to the copy's limit) until the choice's moment to press Cancel has come.
+bool MomentToAsk(const SetupChoices& choices, HANDLE process)
+{
+    DWORD start = GetTickCount();
+    while (choices.askWhen && !choices.askWhen()) {
+        if (GetTickCount() - start > kCopyLimitMs || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// Cancel on the copy page, and Yes (or No) to the question while the copy holds still.
+bool QuitCopy(DWORD processId, HANDLE process, HWND copyPage, const Medium& medium, const SetupChoices& choices,
+              SetupResult* result)
 {
     result->pages.push_back("copy");
+    if (!MomentToAsk(choices, process)) return false;
     testutil::PostClick(copyPage, PAGE_CANCEL);
     HWND question = WaitForPage(processId, medium.texts, "asktoquit", 10000);
     if (!question) return false;
     result->pages.push_back("asktoquit");
     if (choices.whileQuitAsked) choices.whileQuitAsked();
-    return testutil::PressAndWait(question, FIRST_BUTTON);
+    return testutil::PressAndWait(question, choices.goOnAfterAsking ? SECOND_BUTTON : FIRST_BUTTON);
 }
 
 }  // namespace
@@ -185,7 +198,7 @@ SetupResult RunSetup(const Medium& medium, const SetupChoices& choices)
             if (choices.quitDuringCopy && !quit) {
                 quit = true;
                 HWND copyPage = CatchCopyPage(pi.dwProcessId, pi.hProcess, medium, &result);
-                if (!copyPage || !QuitCopy(pi.dwProcessId, copyPage, medium, choices, &result)) break;
+                if (!copyPage || !QuitCopy(pi.dwProcessId, pi.hProcess, copyPage, medium, choices, &result)) break;
                 testutil::WaitUntilGone(copyPage, kCopyLimitMs);
             } else {
                 testutil::WaitUntilGone(d);

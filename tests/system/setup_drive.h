@@ -34,8 +34,10 @@ GamePlaces PlacesIn(const Medium& medium, const std::string& dest);
 
 struct SetupChoices {
     std::string folder;                        // typed into the folder browser; empty keeps the default
-    bool quitDuringCopy = false;               // Cancel on the copy page, then Yes
+    bool quitDuringCopy = false;               // Cancel on the copy page, then Yes (or No, below)
     std::function<void()> whileQuitAsked;      // run while the quit question holds the copy
+    bool goOnAfterAsking = false;              // answer the quit question No: the copy goes on
+    std::function<bool()> askWhen;             // Cancel once this holds (polled); null: at once
 };
 
 struct SetupResult {

@@ -165,6 +165,10 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
          [&] { return testutil::Exists("C:\\windows"); }},
         {"the Windows folder itself", [&] { return DeleteRecord(Stamp(20), WindowsFolder()); }, WindowsFolder(),
          [&] { return testutil::IsFolder(WindowsFolder()); }},
+        {"the Windows folder with a backslash at its end", [&] { return DeleteRecord(Stamp(20), WindowsFolder() + "\\"); },
+         Lower(WindowsFolder() + "\\"), [&] { return testutil::IsFolder(WindowsFolder()); }},
+        {"win.ini reached through \"..\"", [&] { return DeleteRecord(Stamp(20), SystemFolder() + "\\..\\win.ini"); },
+         Lower(WindowsFolder() + "\\win.ini"), [&] { return testutil::Exists(WindowsFolder() + "\\win.ini"); }},
         {"the system folder itself", [&] { return DeleteRecord(Stamp(20), SystemFolder()); }, SystemFolder(),
          [&] { return testutil::IsFolder(SystemFolder()); }},
         {"the Program Files folder itself", [&] { return DeleteRecord(Stamp(20), programFiles); }, programFiles,
@@ -186,7 +190,8 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
          Lower(std::string("hkey_local_machine\\") + kList), [&] { return KeyExists(HKEY_LOCAL_MACHINE, kList); }},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.what);
+        std::string what = row.what;
+        CAPTURE(what);
         Game game("foreign");
         testutil::WriteFile(thesis, "my thesis");
         SetText(HKEY_CURRENT_USER, playerApp, "Colour", "blue");
@@ -207,6 +212,39 @@ TEST_CASE("records of what the installation cannot have made are refused and rep
     testutil::RemoveTree(thesis);
     RegDeleteKeyA(HKEY_CURRENT_USER, playerApp.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, otherEntry.c_str());
+}
+
+TEST_CASE("a log whose destination is a drive root owns nothing in the player's folders")
+{
+    // The log's folder lies straight below the root, so the folder that holds it is C:\ itself:
+    // everything on the drive lies below that destination, the player's documents too.
+    std::string documents = ShellFolder(CSIDL_PERSONAL);
+    REQUIRE(!documents.empty());
+    CreateDirectoryA(documents.c_str(), nullptr);
+    std::string thesis = documents + "\\root thesis.doc";
+    testutil::WriteFile(thesis, "my thesis");
+    std::string folder = "C:\\gitest_rootgame";
+    testutil::RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string log = folder + "\\Game.log";
+    std::string file = folder + "\\game.dat";
+    testutil::WriteFile(file, "data");
+    fixture::WriteLog(log, 2, {DeleteRecord(Stamp(1), folder), DeleteRecord(Stamp(2), log), DeleteRecord(Stamp(3), file),
+                               DeleteRecord(Stamp(4), thesis)});
+
+    Recorder detection, undo;
+    char* list = nullptr;
+    UninstallFromLog(log.c_str(), &list, fixture::Record, &detection);
+    REQUIRE(list != nullptr);
+    UninstallFromLog(list, nullptr, fixture::Record, &undo);
+    free(list);
+    CHECK(StatusOf(detection, thesis) == UNDO_REFUSED);
+    CHECK(StatusOf(undo, thesis) == UNDO_REFUSED);
+    CHECK(testutil::ReadFile(thesis) == "my thesis");
+    // What the log made goes as ever.
+    CHECK(!testutil::Exists(file));
+    CHECK(!testutil::Exists(folder));
+    testutil::RemoveTree(thesis);
 }
 
 TEST_CASE("an entry whose uninstall string was never written is removed only when its name carries the log's hash")

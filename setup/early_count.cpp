@@ -1,0 +1,70 @@
+#include "early_count.h"
+
+#include <windows.h>
+
+#include "install_worker.h"
+#include "wizard_state.h"
+#include "runtime/text.h"
+
+namespace {
+
+// Written by the counting thread before it sets the event, read by the page's thread only
+// after the event: the wait orders the two.
+struct EarlyCount {
+    HANDLE done = nullptr;
+    char destination[MAX_PATH] = "";
+    unsigned bytes = 0;
+    bool taken = false;
+};
+
+EarlyCount g_count;
+
+DWORD WINAPI Count(void*)
+{
+    g_count.bytes = CountInstallBytes();
+    SetEvent(g_count.done);
+    return 0;
+}
+
+// Waits for the count, handling what other threads send this one meanwhile (the shell, asked
+// for the Start menu's folder, may send to the windows of the process).
+bool WaitForCount()
+{
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &g_count.done, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(g_count.done, INFINITE) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
+    }
+}
+
+}  // namespace
+
+void StartEarlyCount()
+{
+    if (g_count.done && !g_count.taken) return;
+    if (g_count.done) CloseHandle(g_count.done);
+    g_count.taken = false;
+    g_count.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!g_count.done) return;
+    lstrcpynA(g_count.destination, g_destPath, MAX_PATH);
+    DWORD id;
+    HANDLE thread = CreateThread(nullptr, 0, Count, nullptr, 0, &id);
+    if (thread) {
+        CloseHandle(thread);
+        return;
+    }
+    CloseHandle(g_count.done);
+    g_count.done = nullptr;
+}
+
+unsigned InstallBytesForPage()
+{
+    if (g_count.done && !g_count.taken) {
+        g_count.taken = true;
+        // The count belongs to the destination it was made for (the drive's cluster size counts).
+        if (WaitForCount() && CompareText(g_count.destination, g_destPath) == 0) return g_count.bytes;
+    }
+    return CountInstallBytes();
+}
