@@ -25,7 +25,7 @@
 
 namespace {
 
-const DWORD kChunkSize = 65536;
+const DWORD kChunkSize = COPY_CHUNK_SIZE;
 // A signal is due after this long, or after this part of the file, whichever comes first: the
 // progress of a large file shows in steps however fast the disk is. Each step is a round trip
 // through the system for the copy thread, so there are few of them.
@@ -314,6 +314,20 @@ int OpensWithOtherSize(const char* source, unsigned size)
     return changed;
 }
 
+// The reports of a copy made on the caller's thread are those of a copy thread's end: the
+// bytes written, then the final one.
+int ReportCallerCopy(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCallback callback, void* context,
+                     DWORD result)
+{
+    unsigned copied = job.copied.load();
+    if (copied && callback) {
+        progress.bytesDone = copied;
+        callback(&progress, context);
+        progress.pause = 0;
+    }
+    return FinalReport(job, progress, cluster, callback, context, result);
+}
+
 // A file of one chunk at most is copied on the caller's thread: a copy thread would report
 // nothing before its end, so no callback could run meanwhile, and handing the copy over and
 // back costs more than the copy of a small file itself.
@@ -327,14 +341,38 @@ int CopyOnCallerThread(const char* source, unsigned total, const char* target, i
     char* buffer = (char*)AllocateBlock(kChunkSize);
     DWORD result = buffer ? (DWORD)CopyFiles(&job, buffer) : 0;
     FreeBlock(buffer);
-    // The reports are those of a copy thread's end: the bytes written, then the final one.
-    unsigned copied = job.copied.load();
-    if (copied && callback) {
-        progress.bytesDone = copied;
-        callback(&progress, context);
-        progress.pause = 0;
+    return ReportCallerCopy(job, progress, cluster, callback, context, result);
+}
+
+// The target of a source read whole already, written as CopyFiles writes it.
+int WriteReadSource(CopyJob* job, const ReadSource* read)
+{
+    if (read->failure) {
+        if (read->sizeChanged) *job->mismatch = 1;
+        *job->failure = read->failure;
+        return 0;
     }
-    return FinalReport(job, progress, cluster, callback, context, result);
+    HANDLE target = CreateTargetForWriting(job->target, job->targetNotReadOnly);
+    if (target == INVALID_HANDLE_VALUE) {
+        *job->failure = COPY_WRITE_FAILED;
+        return 0;
+    }
+    int result = 1;
+    if (read->length) {
+        DWORD written = 0;
+        BOOL wrote = WriteFile(target, read->bytes, read->length, &written, nullptr);
+        job->copied.store(written);
+        if (!wrote || written < read->length) {
+            *job->failure = COPY_WRITE_FAILED;
+            result = 0;
+        }
+    }
+    if (result && read->timeKnown) {
+        FILETIME written = {read->writtenLow, read->writtenHigh};
+        SetFileTime(target, nullptr, nullptr, &written);
+    }
+    CloseHandle(target);
+    return result;
 }
 
 // checked: the source was opened already, and changed tells what that found.
@@ -368,6 +406,7 @@ struct CopyThread {
     char* buffer;
     int (*work)(CopyThread* copyThread, void* argument);
     void* argument;
+    int (*otherWork)(void* argument);   // the work of StartCopyThreadWork
     DWORD result;
     int busy;          // a copy is using the thread (its callbacks included)
 };
@@ -435,6 +474,11 @@ int CopyOnCopyThread(CopyThread* copyThread, const char* source, unsigned total,
     return result;
 }
 
+int OtherWork(CopyThread* copyThread, void* argument)
+{
+    return copyThread->otherWork(argument);
+}
+
 // The sources a counting run opens, shared between the copy thread and its caller.
 struct SourceChecks {
     const char* const* sources;
@@ -473,6 +517,26 @@ void CheckSourceSizes(CopyThread** copyThread, const char* const* sources, const
     }
 }
 
+int StartCopyThreadWork(CopyThread** copyThread, int (*work)(void* argument), void* argument)
+{
+    if (!copyThread) return 0;
+    if (!*copyThread) *copyThread = StartCopyThread();
+    CopyThread* helper = *copyThread;
+    if (!helper || helper->busy) return 0;
+    helper->busy = 1;
+    helper->otherWork = work;
+    helper->work = OtherWork;
+    helper->argument = argument;
+    SetEvent(helper->start);
+    return 1;
+}
+
+void WaitForCopyThreadWork(CopyThread* copyThread)
+{
+    WaitForSingleObject(copyThread->done, INFINITE);
+    copyThread->busy = 0;
+}
+
 void EndCopyThread(CopyThread* copyThread)
 {
     if (!copyThread) return;
@@ -505,4 +569,45 @@ int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged,
                      CopyCallback callback, void* context)
 {
     return CountingCopy(source, target, 1, searchedSize, 1, sizeChanged, callback, context);
+}
+
+int CopyReadSource(const ReadSource* read, const char* source, unsigned searchedSize, const char* target,
+                   int targetNotReadOnly, CopyCallback callback, void* context)
+{
+    unsigned cluster = GetClusterSize(target);
+    CopyProgress progress;
+    CopyJob job;
+    PrepareJob(job, progress, source, target, 1, searchedSize, targetNotReadOnly, nullptr, nullptr);
+    DWORD result = (DWORD)WriteReadSource(&job, read);
+    return ReportCallerCopy(job, progress, cluster, callback, context, result);
+}
+
+void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read)
+{
+    read->length = 0;
+    read->timeKnown = 0;
+    read->failure = 0;
+    read->sizeChanged = 0;
+    HANDLE file = OpenSourceForReading(source);
+    if (file == INVALID_HANDLE_VALUE) {
+        read->failure = COPY_READ_FAILED;
+        return;
+    }
+    if (OpenedFileSize(file) != searchedSize) {
+        read->sizeChanged = 1;
+        read->failure = COPY_READ_FAILED;
+    }
+    while (!read->failure && read->length < searchedSize) {
+        DWORD got = 0;
+        if (!ReadFile(file, read->bytes + read->length, kChunkSize - read->length, &got, nullptr) || got == 0)
+            read->failure = COPY_READ_FAILED;
+        read->length += got;
+    }
+    FILETIME created, accessed, written;
+    if (!read->failure && GetFileTime(file, &created, &accessed, &written)) {
+        read->writtenLow = written.dwLowDateTime;
+        read->writtenHigh = written.dwHighDateTime;
+        read->timeKnown = 1;
+    }
+    CloseHandle(file);
 }

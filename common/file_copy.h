@@ -1,6 +1,8 @@
 // Copy of one file on a copy thread, in 64 KiB chunks, with progress, pause and cancel.
 #pragma once
 
+enum { COPY_CHUNK_SIZE = 65536 };
+
 struct CopyProgress {
     const char* source;
     const char* target;
@@ -41,6 +43,28 @@ int CopyFoundFile(CopyThread** copyThread, const char* source, unsigned searched
                   int targetNotReadOnly, CopyCallback callback, void* context, int realRun);
 // Ends the copy thread (between two copies); null is no thread.
 void EndCopyThread(CopyThread* copyThread);
+// Other work of the operation on its copy thread (started here when there is none) while the
+// caller goes on: 1 once work(argument) runs there, 0 when the thread is busy or cannot be
+// started. WaitForCopyThreadWork waits for it to end; the thread is busy until then.
+int StartCopyThreadWork(CopyThread** copyThread, int (*work)(void* argument), void* argument);
+void WaitForCopyThreadWork(CopyThread* copyThread);
+
+// A source of one chunk at most, read whole before its copy (read_ahead.h): its bytes and
+// last-write time, or why it could not be read, as the copy itself would have found it.
+struct ReadSource {
+    char* bytes;
+    unsigned length;
+    unsigned writtenLow, writtenHigh;   // the last-write time, when timeKnown
+    int timeKnown;
+    int failure;                        // COPY_READ_FAILED, or 0 when it was read whole
+    int sizeChanged;                    // it opened with another size than the search's
+};
+// CopyFoundFile of such a source: the same target, reports and result, the reading left out.
+int CopyReadSource(const ReadSource* read, const char* source, unsigned searchedSize, const char* target,
+                   int targetNotReadOnly, CopyCallback callback, void* context);
+// Reads the source whole into read->bytes (COPY_CHUNK_SIZE bytes) as a copy's reading would:
+// opened, its size compared with the search's, read and its time taken, closed again.
+void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read);
 
 // The open of every source that a counting run makes, for several sources at once: changed[i]
 // is 1 when source i opens and its size differs from sizes[i] (the directory search's). The

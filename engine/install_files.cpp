@@ -17,6 +17,7 @@
 #include "path_access.h"
 #include "path_facts.h"
 #include "paths.h"
+#include "read_ahead.h"
 #include "restart.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -451,9 +452,11 @@ static int CopyFileEntry(CopyContext* context, const char* source, unsigned size
     // even when the process is killed during the copy.
     LogInstalledItem(session, longTarget, shared, 0);
     // The target is known to be missing: no attribute of it to clear.
-    if (!CopyFoundFile(&context->copyThread, source, size, target, attributes == kNoAttributes, ReportProgress,
-                       context, 1))
-        *copyFailed = 1;
+    int notReadOnly = attributes == kNoAttributes;
+    int copied = context->readSource
+                     ? CopyReadSource(context->readSource, source, size, target, notReadOnly, ReportProgress, context)
+                     : CopyFoundFile(&context->copyThread, source, size, target, notReadOnly, ReportProgress, context, 1);
+    if (!copied) *copyFailed = 1;
     return 1;
 }
 
@@ -573,7 +576,8 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
     return result;
 }
 
-// Installs the entries of a search, from the one it found first; 9 when the callback stopped it.
+// Installs the entries of a search one by one, from the one it found first; 9 when the
+// callback stopped it.
 static int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
     do {
@@ -584,57 +588,105 @@ static int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* e
     return result;
 }
 
-// A counting run takes the entries of a search in batches: the sources of a batch are opened
-// together, half of them on the operation's copy thread, before its entries are counted.
-enum { COUNT_BATCH = 32 };
+// Both runs take the entries of a search in batches. A counting run opens the sources of a
+// batch together, half of them on the operation's copy thread, before its entries are
+// counted; a real run has the sources of a batch's small files read ahead on that thread
+// while its entries are installed.
+enum { ENTRY_BATCH = 32 };
 
-struct CountBatch {
-    WIN32_FIND_DATAA entries[COUNT_BATCH];
-    char sources[COUNT_BATCH][MAX_PATH];
-    const char* opened[COUNT_BATCH];
-    unsigned sizes[COUNT_BATCH];
-    int changed[COUNT_BATCH];
-    int check[COUNT_BATCH];   // the entry's place among the opened sources, or -1
+struct EntryBatch {
+    WIN32_FIND_DATAA entries[ENTRY_BATCH];
+    char sources[ENTRY_BATCH][MAX_PATH];
+    const char* listed[ENTRY_BATCH];
+    unsigned sizes[ENTRY_BATCH];
+    int changed[ENTRY_BATCH];
+    int place[ENTRY_BATCH];   // the entry's place among the listed sources, or -1
 };
 
-// Opens the sources of the batch's file entries (those InstallEntry reports with their source).
-static void CheckBatchSources(CopyContext* context, const CopyLevel* level, CountBatch* batch, unsigned count)
+// A file copied on the copy thread: the read-ahead leaves it out, and a batch ends with it, so
+// that the thread is free for its copy.
+static int IsLargeFile(const WIN32_FIND_DATAA* entry)
 {
-    unsigned checks = 0;
+    return !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (entry->nFileSizeHigh || entry->nFileSizeLow > COPY_CHUNK_SIZE);
+}
+
+// Lists the sources of the batch's file entries (with smallOnly, of one chunk at most); returns
+// how many.
+static unsigned ListBatchSources(const CopyLevel* level, EntryBatch* batch, unsigned count, int smallOnly)
+{
+    unsigned listed = 0;
     for (unsigned i = 0; i < count; ++i) {
         const WIN32_FIND_DATAA* entry = &batch->entries[i];
         char target[MAX_PATH], name[MAX_PATH];
-        batch->check[i] = -1;
-        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        batch->place[i] = -1;
+        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (smallOnly && IsLargeFile(entry)) ||
             !EntryPaths(level, entry, batch->sources[i], target, name))
             continue;
-        batch->check[i] = (int)checks;
-        batch->opened[checks] = batch->sources[i];
-        batch->sizes[checks] = entry->nFileSizeLow;
-        ++checks;
+        batch->place[i] = (int)listed;
+        batch->listed[listed] = batch->sources[i];
+        batch->sizes[listed] = entry->nFileSizeLow;
+        ++listed;
     }
-    CheckSourceSizes(&context->copyThread, batch->opened, batch->sizes, batch->changed, checks);
+    return listed;
 }
 
-static int CountEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+// The counting run's batch: the sources are opened (those InstallEntry reports with their
+// source), then the entries counted.
+static int CountBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
 {
-    CountBatch* batch = (CountBatch*)AllocateBlock(sizeof(CountBatch));
+    unsigned listed = ListBatchSources(level, batch, count, 0);
+    CheckSourceSizes(&context->copyThread, batch->listed, batch->sizes, batch->changed, listed);
+    for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
+        context->sourceChecked = batch->place[i] >= 0;
+        context->sourceChanged = context->sourceChecked ? batch->changed[batch->place[i]] : 0;
+        result = InstallEntry(context, &batch->entries[i], level, result);
+        context->sourceChecked = 0;
+    }
+    return result;
+}
+
+// The real run's batch: its records are one run of the session's. Every source read ahead is
+// taken in its entry's turn, whether the entry copies it or not; the reading and the run have
+// ended before a large file, whose copy takes a while on the copy thread.
+static int InstallBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
+{
+    InstallSession* session = context->session;
+    unsigned listed = ListBatchSources(level, batch, count, 1);
+    ReadAhead* ahead = listed > 1 ? StartReadAhead(&context->copyThread, batch->listed, batch->sizes, listed) : nullptr;
+    BeginLogAppendRun(session);
+    for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
+        int place = batch->place[i];
+        if (IsLargeFile(&batch->entries[i])) {
+            EndReadAhead(ahead);
+            ahead = nullptr;
+            EndLogAppendRun(session);
+        }
+        context->readSource = ahead && place >= 0 ? TakeReadSource(ahead, (unsigned)place) : nullptr;
+        result = InstallEntry(context, &batch->entries[i], level, result);
+        if (context->readSource) ReleaseReadSource(ahead);
+        context->readSource = nullptr;
+    }
+    EndLogAppendRun(session);
+    EndReadAhead(ahead);
+    return result;
+}
+
+static int InstallInBatches(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    EntryBatch* batch = (EntryBatch*)AllocateBlock(sizeof(EntryBatch));
     if (!batch) return InstallEntries(context, find, entry, level, result);
+    int real = context->session->real;
     int more = 1;
-    while (more) {
+    while (more && result != INSTALL_CANCELLED) {
         unsigned count = 0;
-        while (more && count < COUNT_BATCH) {
+        while (more && count < ENTRY_BATCH) {
+            int cut = real && IsLargeFile(entry);
             if (IsRealEntryName(entry->cFileName)) batch->entries[count++] = *entry;
             more = FindNextFileA(find, entry);
+            if (cut) break;
         }
-        CheckBatchSources(context, level, batch, count);
-        for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
-            context->sourceChecked = batch->check[i] >= 0;
-            context->sourceChanged = context->sourceChecked ? batch->changed[batch->check[i]] : 0;
-            result = InstallEntry(context, &batch->entries[i], level, result);
-            context->sourceChecked = 0;
-        }
-        if (result == INSTALL_CANCELLED) break;
+        result = real ? InstallBatch(context, level, batch, count, result) : CountBatch(context, level, batch, count, result);
     }
     FreeBlock(batch);
     return result;
@@ -700,8 +752,7 @@ int CopyMatchingFiles(CopyContext* context, const char* sourcePattern, const cha
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(sourcePattern, &entry);
     if (find != INVALID_HANDLE_VALUE) {
-        result = context->session->real ? InstallEntries(context, find, &entry, &level, result)
-                                        : CountEntries(context, find, &entry, &level, result);
+        result = InstallInBatches(context, find, &entry, &level, result);
         FindClose(find);
         if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
     } else {

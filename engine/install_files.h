@@ -22,6 +22,7 @@ struct CopyContext {
     int sourceChanged;        // and found its size changed since the directory search
     int inTheWay;             // the current item is refused: the other kind stands at its target
     int sourceGone;           // a source folder could not be searched: the operation's source is missing
+    const ReadSource* readSource;   // the current entry's source, read ahead already (or null)
 };
 
 void InitCopyContext(CopyContext* context, InstallSession* session);

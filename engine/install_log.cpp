@@ -603,8 +603,8 @@ int AppendRecordToFile(const char* path, int type, const char* text)
 namespace {
 
 // CR LF and each text, scrambled for the offsets at which they land, written in one write at
-// the end the file has under the append lock.
-int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
+// the end the file has under the append lock; locked: the caller holds the lock already.
+int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned count, unsigned* endAfter, int locked)
 {
     if (!texts) return LOG_CANNOT_OPEN;
     size_t total = 0;
@@ -624,7 +624,7 @@ int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned co
     }
 
     int status = LOG_CANNOT_OPEN;
-    if (LockLogAppends(file)) {
+    if (locked || LockLogAppends(file)) {
         DWORD end = GetFileSize(file, nullptr);
         if (end != 0xFFFFFFFF && SeekTo(file, end)) {
             ScrambleLogBytes(type, bytes, end, (unsigned)total);
@@ -634,7 +634,7 @@ int AppendUnderLock(HANDLE file, int type, const char* const* texts, unsigned co
                 if (endAfter) *endAfter = end + (unsigned)total;
             }
         }
-        UnlockLogAppends(file);
+        if (!locked) UnlockLogAppends(file);
     }
     FreeBlock(bytes);
     return status;
@@ -648,7 +648,7 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOG_CANNOT_OPEN;
-    int status = AppendUnderLock(file, type, texts, count, nullptr);
+    int status = AppendUnderLock(file, type, texts, count, nullptr, 0);
     CloseHandle(file);
     return status;
 }
@@ -656,5 +656,12 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
 int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count, unsigned* endAfter)
 {
     if (file == INVALID_HANDLE_VALUE || !file) return LOG_CANNOT_OPEN;
-    return AppendUnderLock(file, type, texts, count, endAfter);
+    return AppendUnderLock(file, type, texts, count, endAfter, 0);
+}
+
+int AppendRecordsHoldingLock(LogFileHandle file, int type, const char* const* texts, unsigned count,
+                             unsigned* endAfter)
+{
+    if (file == INVALID_HANDLE_VALUE || !file) return LOG_CANNOT_OPEN;
+    return AppendUnderLock(file, type, texts, count, endAfter, 1);
 }

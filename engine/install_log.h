@@ -91,6 +91,10 @@ int AppendRecordsToFile(const char* path, int type, const char* const* texts, un
 // that the write made. Unlike a close, it does not commit the file.
 int AppendRecordsToHandle(LogFileHandle file, int type, const char* const* texts, unsigned count,
                           unsigned* endAfter);
+// AppendRecordsToHandle for a writer that holds the append lock already (LockLogAppends
+// through the same handle), to make several appends in a row under one taking of the lock.
+int AppendRecordsHoldingLock(LogFileHandle file, int type, const char* const* texts, unsigned count,
+                             unsigned* endAfter);
 // The append lock of a log, for a reader that must not meet an append half written: 1 once
 // held (waiting while another writer holds it), 0 when it never came.
 int LockLogAppends(LogFileHandle file);

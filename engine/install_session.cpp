@@ -56,6 +56,7 @@ static void ReleaseRecords(InstallSession* session)
 
 static void ReleaseSession(InstallSession* session)
 {
+    EndLogAppendRun(session);
     if (session->file != INVALID_HANDLE_VALUE) CloseHandle(session->file);
     ReleaseRecords(session);
     FreeSharedValues(session->sharedFound);
@@ -381,11 +382,13 @@ static void ReadAppendedRecords(InstallSession* session)
     if (session->file == INVALID_HANDLE_VALUE) return;
     DWORD size = GetFileSize(session->file, nullptr);
     if (size == 0xFFFFFFFF || size <= session->readPosition) return;
-    // Read under the append lock, so that no record is taken in half written.
-    if (!LockLogAppends(session->file)) return;
+    // Read under the append lock, so that no record is taken in half written (a run holds it
+    // already, and the same handle could not take it again).
+    int held = session->appendLockHeld;
+    if (!held && !LockLogAppends(session->file)) return;
     unsigned read = 0;
     char* tail = ReadLogBody(session->file, session->logType, session->readPosition, &read);
-    UnlockLogAppends(session->file);
+    if (!held) UnlockLogAppends(session->file);
     if (!tail) return;
     // Unlike the opening, a line that cannot be allocated here is passed over.
     for (const char* line = tail; line; line = NextLine(line)) {
@@ -415,6 +418,49 @@ static void CommitLikeClose(HANDLE file)
     if (GetPlatformId() == PLATFORM_WIN9X) FlushFileBuffers(file);
 }
 
+// ---- runs of records ----
+
+// A run lets go of the lock after this long or this many records, and takes the next record
+// under a lock of its own: another writer finds the lock free between the two.
+static const unsigned kRunLockMs = 20;
+static const unsigned kRunLockRecords = 64;
+
+void BeginLogAppendRun(InstallSession* session)
+{
+    if (session) session->appendRun = 1;
+}
+
+void LetLogWritersIn(InstallSession* session)
+{
+    if (!session || !session->appendLockHeld) return;
+    UnlockLogAppends(session->file);
+    session->appendLockHeld = 0;
+}
+
+void EndLogAppendRun(InstallSession* session)
+{
+    if (!session) return;
+    LetLogWritersIn(session);
+    session->appendRun = 0;
+}
+
+// Appends the text at the log's end: under the lock the run holds (taken here when the run has
+// none), or under one taken for this record alone.
+static int AppendRecordText(InstallSession* session, const char* text, unsigned* end)
+{
+    if (session->appendLockHeld && (GetTickCount() - session->lockTakenAt >= kRunLockMs ||
+                                    session->recordsUnderLock >= kRunLockRecords)) {
+        LetLogWritersIn(session);
+    } else if (session->appendRun && !session->appendLockHeld && LockLogAppends(session->file)) {
+        session->appendLockHeld = 1;
+        session->lockTakenAt = GetTickCount();
+        session->recordsUnderLock = 0;
+    }
+    if (!session->appendLockHeld) return AppendRecordsToHandle(session->file, session->logType, &text, 1, end);
+    ++session->recordsUnderLock;
+    return AppendRecordsHoldingLock(session->file, session->logType, &text, 1, end);
+}
+
 // Adds a parsed record to the session and appends its text to the file.
 static int StoreRecord(InstallSession* session, LogRecord* record)
 {
@@ -424,9 +470,8 @@ static int StoreRecord(InstallSession* session, LogRecord* record)
     if (session->file == INVALID_HANDLE_VALUE) return INSTALL_OK;
     // Through the handle the session holds: the append lock, not a handle of its own, is what
     // lets another writer's records land between the session's.
-    const char* text = record->text;
     unsigned end = 0;
-    status = AppendRecordsToHandle(session->file, session->logType, &text, 1, &end);
+    status = AppendRecordText(session, record->text, &end);
     if (status) return status;
     CommitLikeClose(session->file);
     // The end this append made: what others append from now on is taken in by the next read.

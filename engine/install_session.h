@@ -87,6 +87,11 @@ struct InstallSession {
     unsigned openedSize;       // the log's end when the session opened it (13 for a log it made):
                                // the session's own records lie after it
     SharedValueFound* sharedFound;   // SharedDLLs values as the session found them (session_undo.h)
+    // A run of records in a row (BeginLogAppendRun) and the append lock it keeps meanwhile.
+    int appendRun;
+    int appendLockHeld;
+    unsigned lockTakenAt;      // GetTickCount of the taking
+    unsigned recordsUnderLock;
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);
@@ -97,6 +102,15 @@ int IsRecordLogged(InstallSession* session, const char* text);
 int AppendLogRecord(InstallSession* session, const char* text);
 void LogInstalledItem(InstallSession* session, const char* path, int shared, int existed);
 void FlushLogRecords(InstallSession* session);
+// A run of records in a row (the files of a folder) keeps the log's append lock from one record
+// to the next instead of taking it for each. Another writer waits a moment at most: the lock
+// is let go after a few milliseconds or records, for the record after them, at the end of the
+// run, and whenever LetLogWritersIn is called. Records and their order stay as without a run.
+void BeginLogAppendRun(InstallSession* session);
+void EndLogAppendRun(InstallSession* session);
+// Lets go of a lock the run holds at once (the run goes on): a callback that is about to wait,
+// a question on screen or a long copy, calls it, so that no other program waits for it.
+void LetLogWritersIn(InstallSession* session);
 
 // The SharedDLLs key under HKEY_LOCAL_MACHINE that holds the shared-file reference counts.
 extern const char kSharedDllsKey[];

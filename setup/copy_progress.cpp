@@ -161,7 +161,9 @@ void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
         Abort(progress);
         return;
     }
-    // The copy holds still while a quit question is on screen.
+    // The copy holds still while a quit question is on screen, and no other program's record
+    // waits for the answer.
+    if (g_quitAsked) LetLogWritersIn(progress->session);
     while (g_quitAsked) {
         *progress->pauseFlag = 1;
         Sleep(1);

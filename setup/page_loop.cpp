@@ -165,7 +165,7 @@ int RegistrationState(int* returnState)
 
 int SysReqState(int* returnState)
 {
-    switch (ShowPage("SYSREQ_DLG", SysReqPageProc)) {
+    switch (ShowSysReqPage(g_hwndMain)) {
     case IDC_BACK: return SETUP_INSTALLTO;
     case IDC_CANCEL: *returnState = SETUP_SYSREQ; return SETUP_ASKTOQUIT;
     case IDC_IGNORE: return SETUP_COPY;

@@ -8,6 +8,7 @@
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
+#include "wizard_state.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
 
@@ -50,7 +51,7 @@ void CollectProblems(char* list)
     if (!IsNotDetected(text) && TextToInt(text) < 1) AppendProblem(list, szVRAMError);
 }
 
-INT_PTR InitPage(HWND dialog)
+INT_PTR InitPage(HWND dialog, const char* problems)
 {
     PlacePage(dialog);
     SetWindowTextA(dialog, szSysReqTitle);
@@ -62,7 +63,8 @@ INT_PTR InitPage(HWND dialog)
     SetControlsFont(dialog, fontIds, 4);
 
     char list[SYSREQ_LIST_SIZE];
-    CollectProblems(list);
+    if (problems) CopyText(list, problems);
+    else CollectProblems(list);
     if (!list[0]) {
         EndDialog(dialog, IDC_IGNORE);   // never shown: everything passed
         return TRUE;
@@ -94,10 +96,10 @@ void AppendProblem(char* list, const char* text)
     list[length] = 0;
 }
 
-INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: return InitPage(dialog);
+    case WM_INITDIALOG: return InitPage(dialog, (const char*)lParam);
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id == IDC_BACK || id == IDC_CANCEL || id == IDC_IGNORE) {
@@ -113,4 +115,13 @@ INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     return FALSE;
+}
+
+INT_PTR ShowSysReqPage(HWND owner)
+{
+    // Making a page only to close it again costs the player a pause after Install.
+    char list[SYSREQ_LIST_SIZE];
+    CollectProblems(list);
+    if (!list[0]) return IDC_IGNORE;
+    return DialogBoxParamA(g_hInstance, "SYSREQ_DLG", owner, SysReqPageProc, (LPARAM)list);
 }

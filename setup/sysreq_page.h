@@ -3,8 +3,12 @@
 #pragma once
 #include <windows.h>
 
-// End codes: 1008 Back, 1009 Cancel, 1013 Ignore (or every test passed).
+// End codes: 1008 Back, 1009 Cancel, 1013 Ignore (or every test passed). The dialog's
+// parameter is the problem list made already, or 0 for the page to make it itself.
 INT_PTR CALLBACK SysReqPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The page's visit in the wizard: the tests run first, and a page that would only close by
+// itself is never made (1013 at once); otherwise the page shows their list, over the owner.
+INT_PTR ShowSysReqPage(HWND owner);
 
 enum { SYSREQ_LIST_SIZE = 1024 };
 

@@ -84,6 +84,33 @@ TEST_CASE("the data folder goes into the destination itself, every folder record
     for (const std::string& p : paths) CHECK_FALSE(Contains(p, "\\data"));
 }
 
+TEST_CASE("a folder of many small files with large ones among them: every file whole, with its time, recorded once")
+{
+    Fixture f("files_many");
+    REQUIRE(f.session != nullptr);
+    std::vector<files::Entry> entries;
+    for (int n = 0; n < 70; ++n) {
+        // No bytes, one whole chunk, one byte more than a chunk (copied on the copy thread), and
+        // a few large files between the small ones.
+        size_t size = n == 0 ? 0 : n == 1 ? 65536 : n == 2 ? 65537 : n % 23 == 5 ? 200000 + n : 100 + 131 * n;
+        entries.push_back({"Many\\f" + std::to_string(n) + ".dat", testutil::Pattern(size, (unsigned)n + 1)});
+    }
+    MakeTree(f.setup + "\\data", entries);
+    for (int n = 0; n < 70; ++n) SetWriteTime(f.setup + "\\data\\" + entries[n].path, (WORD)(1990 + n % 30));
+    CHECK(f.Install("data", "", INSTALL_SUBFOLDERS) == INSTALL_OK);
+    for (int n = 0; n < 70; ++n) {
+        CAPTURE(entries[n].path);
+        std::string source = f.setup + "\\data\\" + entries[n].path, target = f.dest + "\\" + entries[n].path;
+        CHECK(testutil::ReadFile(target) == entries[n].contents);
+        WIN32_FILE_ATTRIBUTE_DATA from = {}, to = {};
+        GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &from);
+        GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &to);
+        CHECK(CompareFileTime(&from.ftLastWriteTime, &to.ftLastWriteTime) == 0);
+        CHECK(CountRecords(f.log, target) == 1);
+        CHECK(f.recorder.FileDoneFor(entries[n].path.substr(5)) == 1);
+    }
+}
+
 TEST_CASE("a single file is copied under the name the destination gives it")
 {
     Fixture f("files_rename");

@@ -169,6 +169,36 @@ TEST_CASE("cancelling in the middle of a large file stops the operation after re
     }
 }
 
+TEST_CASE("cancelling in a folder of small files read ahead stops at that file: what exists is whole and recorded")
+{
+    // More files than one batch of entries, with a large one among them, whose copy needs the
+    // copy thread that the reading of the small ones uses.
+    std::vector<files::Entry> entries;
+    for (int n = 0; n < 45; ++n) entries.push_back({"file" + std::to_string(n) + ".dat", Bytes(500 + 97 * n, 'a' + n % 26)});
+    entries.push_back({"large.bin", Bytes(300000, 'L')});
+    const char* cancelAt[] = {"file3.dat", "file40.dat", "large.bin"};
+    for (const std::string name : cancelAt) {
+        CAPTURE(name);
+        Fixture f("progress_cancel_small");
+        REQUIRE(f.session != nullptr);
+        MakeTree(f.setup + "\\many", entries);
+        f.recorder.cancelOnSource = name;
+        CHECK(f.Install("many", "", 0) == INSTALL_CANCELLED);
+        REQUIRE(f.recorder.cancelled);
+        for (const files::Entry& e : entries) {
+            CAPTURE(e.path);
+            std::string target = f.dest + "\\" + e.path;
+            bool exists = testutil::Exists(target);
+            // Reported done before the cancel, or the cancelled file itself: nothing after it.
+            bool reportedDone = f.recorder.FileDoneFor(e.path) == 1;
+            CHECK(exists == reportedDone);
+            CHECK(CountRecords(f.log, target) == (exists ? 1 : 0));
+            if (exists && e.path != name) CHECK(testutil::ReadFile(target) == e.contents);
+        }
+        CHECK(testutil::Exists(f.dest + "\\" + name));
+    }
+}
+
 TEST_CASE("an abort raised from the step-complete report reaches the caller with nothing left open")
 {
     struct Case {

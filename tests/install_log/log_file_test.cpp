@@ -167,8 +167,9 @@ TEST_CASE("a log that cannot be opened for writing is left alone")
 
 TEST_CASE("two programs appending to one log at once lose no record and break none")
 {
-    // How each of the two writers appends: through an open of its own for every record, or
-    // through the one handle it holds, as an install session does.
+    // How each of the two writers appends: through an open of its own for every record,
+    // through the one handle it holds, or through an install session that keeps the lock
+    // through a run of records (the other is never shut out for longer than it waits).
     const struct {
         const char* name;
         const char* modes[2];
@@ -176,6 +177,8 @@ TEST_CASE("two programs appending to one log at once lose no record and break no
         {"each append opens the log", {"", ""}},
         {"both append through a handle they hold", {" held", " held"}},
         {"one holds its handle, the other opens the log for every append", {" held", ""}},
+        {"one keeps the lock through a run of records, the other takes it for every append", {" run", " held"}},
+        {"one keeps the lock through a run of records, the other opens the log for every append", {" run", ""}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.name);

@@ -87,3 +87,54 @@ TEST_CASE("Ignore goes on to the copy")
     CHECK((seen[1] == "copy" || seen[1] == "finish"));
     CHECK(seen.back() == "end");
 }
+
+namespace {
+
+// Set by a hook on the loop's thread when a window of the page's problem list is made.
+bool s_listMade;
+
+LRESULT CALLBACK NoteCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* made = reinterpret_cast<const CBT_CREATEWNDA*>(lParam)->lpcs;
+        if ((made->style & WS_CHILD) && made->hMenu == (HMENU)(INT_PTR)1005) s_listMade = true;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_CASE("when every test passes the page is never made: the loop goes on to the copy")
+{
+    PrepareSetup();
+    SetLibraryAnswer({"9999", "9999", "9999"});
+    std::string medium = testutil::FreshDir("sysreq_loop_medium");
+    testutil::WriteFile(medium + "\\uninst_e.dat", "strings");
+    REQUIRE(CreateDirectoryA((medium + "\\data").c_str(), nullptr));
+    SetCurrentDirectoryA(medium.c_str());
+    strcpy(g_destPath, testutil::FreshDir("sysreq_loop_destination").c_str());
+    g_cancelled = 0;
+    g_setupState = SETUP_SYSREQ;
+    g_quitAsked = 0;
+    s_listMade = false;
+    std::vector<std::string> seen;
+    HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    testutil::RunWithDriver(
+        [&]() {
+            HHOOK hook = SetWindowsHookExA(WH_CBT, NoteCreation, nullptr, GetCurrentThreadId());
+            RunPageLoop(0);
+            UnhookWindowsHookEx(hook);
+            SetEvent(ended);
+        },
+        [&](DWORD) { seen = testutil::DriveWizard(GetCurrentProcessId(), ended, {}); });
+    CloseHandle(ended);
+    SetLibraryAnswer({nullptr, nullptr, nullptr});
+    SetCurrentDirectoryA("C:\\");
+    std::string pages;
+    for (const std::string& page : seen) pages += page + " ";
+    CAPTURE(pages);
+    CHECK_FALSE(s_listMade);
+    REQUIRE(seen.size() >= 2);
+    CHECK((seen[0] == "copy" || seen[0] == "finish"));
+    CHECK(seen.back() == "end");
+}
