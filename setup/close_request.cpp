@@ -52,3 +52,14 @@ void WaitDispatching(HANDLE handle)
         }
     }
 }
+
+bool WaitHandlingSentMessages(HANDLE event)
+{
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
+    }
+}

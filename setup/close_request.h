@@ -26,3 +26,8 @@ INT_PTR AnswerSessionEnd(HWND dialog);
 // that its windows keep painting and answering (and a broadcast by another program does not
 // hang on them).
 void WaitDispatching(HANDLE handle);
+
+// Waits for the event while handling only what other threads send the calling thread (a
+// thread that starts the shell or DirectDraw may ask something of its windows, and neither
+// would go on otherwise); true when the event was signalled.
+bool WaitHandlingSentMessages(HANDLE event);

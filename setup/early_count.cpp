@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "close_request.h"
 #include "install_worker.h"
 #include "wizard_state.h"
 #include "runtime/text.h"
@@ -30,13 +31,7 @@ DWORD WINAPI Count(void*)
 // for the Start menu's folder, may send to the windows of the process).
 bool WaitForCount()
 {
-    for (;;) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &g_count.done, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0) return true;
-        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(g_count.done, INFINITE) == WAIT_OBJECT_0;
-        MSG message;
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
-    }
+    return WaitHandlingSentMessages(g_count.done);
 }
 
 }  // namespace

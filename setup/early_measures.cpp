@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "close_request.h"
 #include "getinfo.h"
 #include "runtime/memory.h"
 
@@ -34,13 +35,7 @@ DWORD WINAPI Measure(void*)
 bool EarlyResults()
 {
     if (!g_early.done) return false;
-    for (;;) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &g_early.done, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0) return true;
-        if (woken != WAIT_OBJECT_0 + 1) return WaitForSingleObject(g_early.done, INFINITE) == WAIT_OBJECT_0;
-        MSG message;
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);   // handles the sent messages
-    }
+    return WaitHandlingSentMessages(g_early.done);
 }
 
 }  // namespace
