@@ -13,6 +13,11 @@
 // the stack, so the jump leaves no file, search or heap block behind.
 #include "install_files.h"
 
+#include "copy_level.h"
+#include "copy_names.h"
+#include "copy_reports.h"
+#include "entry_batches.h"
+
 #include "file_version.h"
 #include "path_access.h"
 #include "path_facts.h"
@@ -44,73 +49,6 @@ static const char* FindCharacter(const char* text, char c)
     return nullptr;
 }
 
-// The last dot of a name, or null.
-static const char* FindLastDot(const char* name)
-{
-    const char* last = nullptr;
-    for (const char* p = name; *p; p = NextChar(p))
-        if (*p == '.') last = p;
-    return last;
-}
-
-// "folder\name" (just the name when the folder is empty) into a MAX_PATH buffer; 0 when it
-// does not fit.
-static int JoinPath(char* out, const char* folder, const char* name)
-{
-    size_t f = TextLength(folder), n = TextLength(name);
-    if (f + (f ? 1 : 0) + n >= MAX_PATH) return 0;
-    CopyBytes(out, folder, f);
-    if (f) out[f++] = '\\';
-    CopyBytes(out + f, name, n + 1);
-    return 1;
-}
-
-static int AppendText(char* path, const char* text)
-{
-    size_t p = TextLength(path), t = TextLength(text);
-    if (p + t >= MAX_PATH) return 0;
-    CopyBytes(path + p, text, t + 1);
-    return 1;
-}
-
-// Splits a pattern at its last backslash into folder and name; the folder is empty when the
-// pattern has none.
-static void SplitPattern(const char* pattern, char* folder, char* name)
-{
-    const char* last = FindLastSeparator(pattern);
-    if (!last) {
-        folder[0] = 0;
-        CopyText(name, pattern);
-        return;
-    }
-    CopyBytes(folder, pattern, (size_t)(last - pattern));
-    folder[last - pattern] = 0;
-    CopyText(name, last + 1);
-}
-
-// The target name of a source file by the target pattern's name: a base starting with "*"
-// takes the source's base, an extension starting with ".*" the source's extension.
-static int TargetName(const char* namePattern, const char* sourceName, char* out)
-{
-    const char* patternDot = FindLastDot(namePattern);
-    const char* patternExt = patternDot ? patternDot : namePattern + TextLength(namePattern);
-    const char* sourceDot = FindLastDot(sourceName);
-    const char* sourceExt = sourceDot ? sourceDot : sourceName + TextLength(sourceName);
-
-    const char* base = namePattern;
-    size_t baseLength = (size_t)(patternExt - namePattern);
-    if (namePattern[0] == '*') {
-        base = sourceName;
-        baseLength = (size_t)(sourceExt - sourceName);
-    }
-    const char* ext = (patternExt[0] == '.' && patternExt[1] == '*') ? sourceExt : patternExt;
-    size_t extLength = TextLength(ext);
-    if (baseLength + extLength >= MAX_PATH) return 0;
-    CopyBytes(out, base, baseLength);
-    CopyBytes(out + baseLength, ext, extLength + 1);
-    return 1;
-}
-
 static const DWORD kNoAttributes = 0xFFFFFFFF;
 
 static int IsFolderAttributes(DWORD attributes)
@@ -133,107 +71,6 @@ static int IsFile(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != 0xFFFFFFFF && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The long form of a folder for a record, or with the disk's letter case for a shared item,
-// whose SharedDLLs value is named by it.
-static char* LongFolder(char* folder, unsigned* capacity, int shared)
-{
-    return shared ? GetLongPath(folder, capacity) : GetLongPathForComparison(folder, capacity);
-}
-
-// The long form of a path whose last component does not exist yet: the long form of its
-// folder and the name as given, which the new item takes as its long name. A record made
-// before its item exists must read as it will once the item is there, or the session would
-// not know it again. Paths whose long form does not fit stay as given.
-static void LongFormOfNewItem(const char* path, char* out, int shared)
-{
-    CopyText(out, path);
-    char* last = FindLastSeparator(out);
-    if (!last) return;
-    const char* name = path + (last + 1 - out);
-    size_t nameLength = TextLength(name);
-    *last = 0;
-    unsigned capacity = (unsigned)(MAX_PATH - 1 - nameLength);
-    if (out[0] && !LongFolder(out, &capacity, shared)) {
-        CopyText(out, path);
-        return;
-    }
-    size_t folderLength = TextLength(out);
-    out[folderLength] = '\\';
-    CopyBytes(out + folderLength + 1, name, nameLength + 1);
-}
-
-// ---- progress ----
-
-static int ReportStatus(const CopyContext* context, const CopyProgress* copy)
-{
-    if (context->skipped) return INSTALL_SKIPPED;
-    if (context->inTheWay) return INSTALL_IN_THE_WAY;
-    if (copy && copy->sizeMismatch) return INSTALL_NO_SOURCE;
-    // A copy that failed says why in its last report.
-    if (copy && copy->final && copy->copyFailure == COPY_READ_FAILED) return INSTALL_NO_SOURCE;
-    if (copy && copy->final && copy->copyFailure == COPY_WRITE_FAILED) return INSTALL_CANNOT_WRITE;
-    switch (context->targetAccess) {
-    case ACCESS_DENIED: return INSTALL_CANNOT_WRITE;
-    case ACCESS_AT_RESTART: return INSTALL_RESTART;
-    case ACCESS_WRITABLE: return INSTALL_REPLACED;
-    }
-    return INSTALL_OK;
-}
-
-void ReportProgress(CopyProgress* copy, void* contextPointer)
-{
-    CopyContext* context = (CopyContext*)contextPointer;
-    InstallSession* session = context->session;
-    char noSource[1] = "";
-    char noTarget[1] = "";
-    volatile int localCancel = 0;
-    volatile int localPause = 0;
-
-    InstallProgress progress;
-    progress.session = session;
-    progress.stepBytes = context->stepBytes + (copy ? copy->bytesDone : 0);
-    progress.deletedBytes = context->deletedBytes;
-    progress.pendingBytes = context->pendingBytes;
-    progress.source = copy && copy->source ? const_cast<char*>(copy->source) : noSource;
-    progress.target = copy && copy->target ? const_cast<char*>(copy->target) : noTarget;
-    progress.status = ReportStatus(context, copy);
-    progress.cancelFlag = copy ? &copy->cancel : &localCancel;
-    progress.pauseFlag = copy ? &copy->pause : &localPause;
-    progress.fileDone = copy ? copy->final : 0;
-    progress.stepComplete = context->stepComplete;
-
-    if (copy && copy->final) context->stepBytes += copy->bytesDone;
-    if (session && session->callback) session->callback(&progress, session->userData);
-    context->cancel = *progress.cancelFlag;
-}
-
-void ReportStepComplete(CopyContext* context)
-{
-    context->stepComplete = 1;
-    context->skipped = 0;
-    context->targetAccess = ACCESS_FREE;
-    ReportProgress(nullptr, context);
-}
-
-// One report with fileDone 1 and the space of the source (none without a source), for an
-// item that is not really copied.
-static void ReportUncopied(CopyContext* context, const char* source, const char* target)
-{
-    CopyFileThreaded(source, target, ReportProgress, context, 0);
-}
-
-// The same for a source of a search entry, whose size the search gave (and whose open a
-// counting run may have made already).
-static void ReportUncopiedEntry(CopyContext* context, const char* source, unsigned size, const char* target)
-{
-    if (context->sourceChecked) {
-        context->sourceChecked = 0;
-        CountCheckedFile(source, size, context->sourceChanged, target, ReportProgress, context);
-        return;
-    }
-    CopyFoundFile(nullptr, source, size, target, 0, ReportProgress, context, 0);
 }
 
 // ---- operations ----
@@ -460,22 +297,6 @@ static int CopyFileEntry(CopyContext* context, const char* source, unsigned size
     return 1;
 }
 
-// One level of a copy: the folders of the two patterns and the target's name pattern, and the
-// long form of the target folder once a new item in it is to be recorded.
-struct CopyLevel {
-    const char* sourceFolder;
-    const char* targetFolder;
-    const char* targetNamePattern;
-    int flags;
-    int longKnown;
-    char longTargetFolder[MAX_PATH];
-    // The access test of the target folder's chain, shared by its entries: made at the first
-    // entry, once the folder has been made. Nothing of this level changes the chain.
-    int chainKnown;
-    int chainWhole;    // the folder exists: an entry is tested by itself
-    int chainAccess;   // otherwise the access of every entry (and nothing is there)
-};
-
 // The target's attributes; nothing is below a folder that is missing or is a file.
 static DWORD TargetAttributes(CopyLevel* level, const char* target)
 {
@@ -507,7 +328,7 @@ static const char* LongTargetFolder(CopyLevel* level)
 // Copies, skips or fails one search entry. Returns the operation's result with the entry's
 // status combined in, or 9 when the callback stopped the copy.
 // The source and target paths of a search entry, and the target's name; 0 when one does not fit.
-static int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* source, char* target, char* name)
+int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* source, char* target, char* name)
 {
     // A folder entry always keeps its own name.
     int named = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -517,7 +338,7 @@ static int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, cha
            JoinPath(target, level->targetFolder, name);
 }
 
-static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
     int flags = level->flags;
     InstallSession* session = context->session;
@@ -578,117 +399,13 @@ static int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, Cop
 
 // Installs the entries of a search one by one, from the one it found first; 9 when the
 // callback stopped it.
-static int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+int InstallEntries(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
 {
     do {
         if (!IsRealEntryName(entry->cFileName)) continue;
         result = InstallEntry(context, entry, level, result);
         if (result == INSTALL_CANCELLED) return INSTALL_CANCELLED;
     } while (FindNextFileA(find, entry));
-    return result;
-}
-
-// Both runs take the entries of a search in batches. A counting run opens the sources of a
-// batch together, half of them on the operation's copy thread, before its entries are
-// counted; a real run has the sources of a batch's small files read ahead on that thread
-// while its entries are installed.
-enum { ENTRY_BATCH = 32 };
-
-struct EntryBatch {
-    WIN32_FIND_DATAA entries[ENTRY_BATCH];
-    char sources[ENTRY_BATCH][MAX_PATH];
-    const char* listed[ENTRY_BATCH];
-    unsigned sizes[ENTRY_BATCH];
-    int changed[ENTRY_BATCH];
-    int place[ENTRY_BATCH];   // the entry's place among the listed sources, or -1
-};
-
-// A file copied on the copy thread: the read-ahead leaves it out, and a batch ends with it, so
-// that the thread is free for its copy.
-static int IsLargeFile(const WIN32_FIND_DATAA* entry)
-{
-    return !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           (entry->nFileSizeHigh || entry->nFileSizeLow > COPY_CHUNK_SIZE);
-}
-
-// Lists the sources of the batch's file entries (with smallOnly, of one chunk at most); returns
-// how many.
-static unsigned ListBatchSources(const CopyLevel* level, EntryBatch* batch, unsigned count, int smallOnly)
-{
-    unsigned listed = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        const WIN32_FIND_DATAA* entry = &batch->entries[i];
-        char target[MAX_PATH], name[MAX_PATH];
-        batch->place[i] = -1;
-        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (smallOnly && IsLargeFile(entry)) ||
-            !EntryPaths(level, entry, batch->sources[i], target, name))
-            continue;
-        batch->place[i] = (int)listed;
-        batch->listed[listed] = batch->sources[i];
-        batch->sizes[listed] = entry->nFileSizeLow;
-        ++listed;
-    }
-    return listed;
-}
-
-// The counting run's batch: the sources are opened (those InstallEntry reports with their
-// source), then the entries counted.
-static int CountBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
-{
-    unsigned listed = ListBatchSources(level, batch, count, 0);
-    CheckSourceSizes(&context->copyThread, batch->listed, batch->sizes, batch->changed, listed);
-    for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
-        context->sourceChecked = batch->place[i] >= 0;
-        context->sourceChanged = context->sourceChecked ? batch->changed[batch->place[i]] : 0;
-        result = InstallEntry(context, &batch->entries[i], level, result);
-        context->sourceChecked = 0;
-    }
-    return result;
-}
-
-// The real run's batch: its records are one run of the session's. Every source read ahead is
-// taken in its entry's turn, whether the entry copies it or not; the reading and the run have
-// ended before a large file, whose copy takes a while on the copy thread.
-static int InstallBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
-{
-    InstallSession* session = context->session;
-    unsigned listed = ListBatchSources(level, batch, count, 1);
-    ReadAhead* ahead = listed > 1 ? StartReadAhead(&context->copyThread, batch->listed, batch->sizes, listed) : nullptr;
-    BeginLogAppendRun(session);
-    for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
-        int place = batch->place[i];
-        if (IsLargeFile(&batch->entries[i])) {
-            EndReadAhead(ahead);
-            ahead = nullptr;
-            EndLogAppendRun(session);
-        }
-        context->readSource = ahead && place >= 0 ? TakeReadSource(ahead, (unsigned)place) : nullptr;
-        result = InstallEntry(context, &batch->entries[i], level, result);
-        if (context->readSource) ReleaseReadSource(ahead);
-        context->readSource = nullptr;
-    }
-    EndLogAppendRun(session);
-    EndReadAhead(ahead);
-    return result;
-}
-
-static int InstallInBatches(CopyContext* context, HANDLE find, WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
-{
-    EntryBatch* batch = (EntryBatch*)AllocateBlock(sizeof(EntryBatch));
-    if (!batch) return InstallEntries(context, find, entry, level, result);
-    int real = context->session->real;
-    int more = 1;
-    while (more && result != INSTALL_CANCELLED) {
-        unsigned count = 0;
-        while (more && count < ENTRY_BATCH) {
-            int cut = real && IsLargeFile(entry);
-            if (IsRealEntryName(entry->cFileName)) batch->entries[count++] = *entry;
-            more = FindNextFileA(find, entry);
-            if (cut) break;
-        }
-        result = real ? InstallBatch(context, level, batch, count, result) : CountBatch(context, level, batch, count, result);
-    }
-    FreeBlock(batch);
     return result;
 }
 
