@@ -264,7 +264,8 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     bool breakdown = false, memory = true, engine = true;
-    unsigned memoryChild = 0;
+    unsigned memoryChild = 0, memoryMade = 0;
+    std::string memorySource;
     WholeOptions whole;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--breakdown") == 0) breakdown = true;
@@ -277,7 +278,11 @@ int main(int argc, char** argv)
             whole.landed[0] = argv[++i];
             whole.landed[1] = argv[++i];
         } else if (strcmp(argv[i], "--peer") == 0 && i + 1 < argc) whole.peerFolder = argv[++i];
-        else if (strcmp(argv[i], "--memory-child") == 0 && i + 1 < argc) memoryChild = (unsigned)atoi(argv[++i]);
+        else if (strcmp(argv[i], "--memory-child") == 0 && i + 3 < argc) {
+            memoryChild = (unsigned)atoi(argv[++i]);
+            memoryMade = (unsigned)atoi(argv[++i]);
+            memorySource = argv[++i];
+        }
         else runs = atoi(argv[i]);
     }
     if (runs < 1) runs = 1;
@@ -287,7 +292,7 @@ int main(int argc, char** argv)
     PlainRemove(base);
     CreateDirectoryA(base.c_str(), nullptr);
     if (memoryChild) {
-        int code = RunMemoryChild(base, memoryChild);
+        int code = RunMemoryChild(base, memoryChild, memoryMade, memorySource);
         PlainRemove(base);
         fflush(stdout);
         return code;

@@ -30,30 +30,38 @@ unsigned FileSize(const std::string& path)
 
 void PrintMemory(const char* program)
 {
+    // The tree is made here, not in the child: making 20,000 files raises a process's peak
+    // working set by more than installing 2,000 of them does, and that peak would hide the
+    // installation's own.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string source = std::string(temp) + "gibench_memory_source";
     const unsigned sizes[] = {2000, 20000};
     for (unsigned files : sizes) {
-        char commandLine[MAX_PATH + 64];
-        snprintf(commandLine, sizeof commandLine, "\"%s\" --memory-child %u", program, files);
+        const TreeShape shape = {"memory", files / 50, files, 1024, 8192};
+        TreeTotals made = MakeTree(source, shape);
+        char commandLine[2 * MAX_PATH + 64];
+        snprintf(commandLine, sizeof commandLine, "\"%s\" --memory-child %u %u \"%s\"", program, files, made.files,
+                 source.c_str());
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
         fflush(stdout);
         if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
             printf("memory %u files: the child could not be started\n", files);
-            continue;
+        } else {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
         }
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        PlainRemove(source);
     }
 }
 
-int RunMemoryChild(const std::string& base, unsigned files)
+int RunMemoryChild(const std::string& base, unsigned files, unsigned made, const std::string& source)
 {
-    std::string source = base + "\\src_memory", dest = base + "\\dest_memory";
+    std::string dest = base + "\\dest_memory";
     std::string log = dest + "\\uninstall\\bench.log";
-    const TreeShape shape = {"memory", files / 50, files, 1024, 8192};
-    TreeTotals made = MakeTree(source, shape);
     PlainRemove(dest);
 
     size_t before = Counters().WorkingSetSize;
@@ -77,14 +85,13 @@ int RunMemoryChild(const std::string& base, unsigned files)
     FreeBlock(list);
     size_t peakAfterRemoval = Counters().PeakWorkingSetSize;
     bool removed = !PathExists(dest);
-    PlainRemove(source);
 
     double grown = peak > before ? (double)(peak - before) : 0;
     double grownRemoval = peakAfterRemoval > before ? (double)(peakAfterRemoval - before) : 0;
     printf("memory %5u files (%u made): log %8u bytes; peak working set above the start: install %7.0f KiB "
            "(%.2f x the log), install and removal %7.0f KiB\n",
-           files, made.files, logBytes, grown / 1024, logBytes ? grown / logBytes : 0, grownRemoval / 1024);
-    bool ok = result == INSTALL_OK && removed && made.files == files;
+           files, made, logBytes, grown / 1024, logBytes ? grown / logBytes : 0, grownRemoval / 1024);
+    bool ok = result == INSTALL_OK && removed && made == files;
     if (!ok) printf("memory %u files: the installation or its removal did not do its work\n", files);
     return ok ? 0 : 1;
 }

@@ -3,10 +3,10 @@
 #pragma once
 #include <string>
 
-// Runs this program again as a child for each tree size (a fresh process, so the peak belongs
-// to that installation alone) and prints one line for each.
+// Makes a tree for each size and runs this program again as a child on it (a fresh process, so
+// the peak belongs to that installation alone); the child prints one line for each.
 void PrintMemory(const char* program);
 
-// The child's side: makes a tree of that many files below base, installs and removes it with the
-// engine and prints its line; returns the process exit code.
-int RunMemoryChild(const std::string& base, unsigned files);
+// The child's side: installs the tree at source (files asked for, made of them made) below base
+// and removes it with the engine, and prints its line; returns the process exit code.
+int RunMemoryChild(const std::string& base, unsigned files, unsigned made, const std::string& source);

@@ -597,9 +597,12 @@ void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read
         read->sizeChanged = 1;
         read->failure = COPY_READ_FAILED;
     }
+    // Only the bytes still expected are asked for: Wine writes to every page of the buffer a
+    // read is given, so asking for the whole chunk made every slot of a read-ahead resident
+    // in full for files of a few KiB.
     while (!read->failure && read->length < searchedSize) {
-        DWORD got = 0;
-        if (!ReadFile(file, read->bytes + read->length, kChunkSize - read->length, &got, nullptr) || got == 0)
+        DWORD wanted = searchedSize - read->length, room = kChunkSize - read->length, got = 0;
+        if (!ReadFile(file, read->bytes + read->length, wanted < room ? wanted : room, &got, nullptr) || got == 0)
             read->failure = COPY_READ_FAILED;
         read->length += got;
     }

@@ -24,7 +24,8 @@ struct ReadAhead {
     const unsigned* sizes;
     unsigned count;
     CopyThread* thread;
-    char* buffers;                     // kSlots buffers of COPY_CHUNK_SIZE bytes
+    char* buffers;                     // kSlots buffers of COPY_CHUNK_SIZE bytes; a read makes
+                                       // only the pages of its source's bytes resident
     ReadSource slots[kSlots];
     std::atomic<unsigned> read;        // sources read so far
     std::atomic<unsigned> released;    // sources the caller is done with

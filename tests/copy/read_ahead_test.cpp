@@ -3,6 +3,7 @@
 // reading runs, and a copy thread that is free again once the read-ahead ends.
 #include <doctest/doctest.h>
 #include <windows.h>
+#include <psapi.h>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ struct Sources {
     }
     std::string Target(unsigned n) const { return dir + "\\target" + std::to_string(n) + ".bin"; }
 };
+
+// Whether the page at address is in the process's working set.
+bool Resident(const char* address)
+{
+    PSAPI_WORKING_SET_EX_INFORMATION info = {};
+    info.VirtualAddress = const_cast<char*>(address);
+    REQUIRE(QueryWorkingSetEx(GetCurrentProcess(), &info, sizeof info));
+    return info.VirtualAttributes.Valid != 0;
+}
 
 }  // namespace
 
@@ -185,5 +195,27 @@ TEST_CASE("a read-ahead ended before its last source leaves the copy thread free
         CHECK(second != nullptr);
         EndReadAhead(second);
         EndCopyThread(thread);
+    }
+}
+
+TEST_CASE("a source read whole takes into memory only the pages of its own bytes, not its whole slot")
+{
+    // A slot is one chunk; a read-ahead of files of a few KiB must not make every slot resident.
+    const unsigned lengths[] = {1, 4096, 4097, 12000, COPY_CHUNK_SIZE - 1};
+    Sources s("read_ahead_pages", std::vector<unsigned>(lengths, lengths + sizeof lengths / sizeof *lengths));
+    for (unsigned n = 0; n < s.names.size(); ++n) {
+        CAPTURE(s.sizes[n]);
+        char* slot = (char*)VirtualAlloc(nullptr, COPY_CHUNK_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        REQUIRE(slot != nullptr);
+        ReadSource read = {};
+        read.bytes = slot;
+        ReadWholeSource(s.names[n], s.sizes[n], &read);
+        REQUIRE(read.failure == 0);
+        CHECK(std::string(slot, read.length) == s.contents[n]);
+        for (unsigned page = 0; page < COPY_CHUNK_SIZE / 4096; ++page) {
+            CAPTURE(page);
+            CHECK(Resident(slot + page * 4096) == (page * 4096 < s.sizes[n]));
+        }
+        VirtualFree(slot, 0, MEM_RELEASE);
     }
 }
