@@ -574,12 +574,35 @@ int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged,
 int CopyReadSource(const ReadSource* read, const char* source, unsigned searchedSize, const char* target,
                    int targetNotReadOnly, CopyCallback callback, void* context)
 {
+    WrittenCopy written;
+    WriteFromReadSource(read, searchedSize, target, targetNotReadOnly, &written);
+    return ReportWrittenCopy(&written, source, target, callback, context);
+}
+
+void WriteFromReadSource(const ReadSource* read, unsigned searchedSize, const char* target, int targetNotReadOnly,
+                         WrittenCopy* written)
+{
+    CopyProgress progress;
+    CopyJob job;
+    PrepareJob(job, progress, nullptr, target, 1, searchedSize, targetNotReadOnly, nullptr, nullptr);
+    written->result = WriteReadSource(&job, read);
+    written->size = searchedSize;
+    written->copied = job.copied.load();
+    written->failure = progress.copyFailure;
+    written->sizeChanged = progress.sizeMismatch;
+}
+
+int ReportWrittenCopy(const WrittenCopy* written, const char* source, const char* target, CopyCallback callback,
+                      void* context)
+{
     unsigned cluster = GetClusterSize(target);
     CopyProgress progress;
     CopyJob job;
-    PrepareJob(job, progress, source, target, 1, searchedSize, targetNotReadOnly, nullptr, nullptr);
-    DWORD result = (DWORD)WriteReadSource(&job, read);
-    return ReportCallerCopy(job, progress, cluster, callback, context, result);
+    PrepareJob(job, progress, source, target, 1, written->size, 1, nullptr, nullptr);
+    job.copied.store(written->copied);
+    progress.copyFailure = written->failure;
+    progress.sizeMismatch = written->sizeChanged;
+    return ReportCallerCopy(job, progress, cluster, callback, context, (DWORD)written->result);
 }
 
 void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read)

@@ -62,6 +62,20 @@ struct ReadSource {
 // CopyFoundFile of such a source: the same target, reports and result, the reading left out.
 int CopyReadSource(const ReadSource* read, const char* source, unsigned searchedSize, const char* target,
                    int targetNotReadOnly, CopyCallback callback, void* context);
+// CopyReadSource in its two halves, so that the target can be written on one thread and the
+// copy reported later on another: the write makes the target and says how it went, the report
+// makes the reports and returns what CopyReadSource would have.
+struct WrittenCopy {
+    unsigned size;       // the search's size of the source
+    unsigned copied;     // bytes written
+    int result;          // 1 when the target was written whole
+    int failure;         // COPY_READ_FAILED, COPY_WRITE_FAILED or 0
+    int sizeChanged;     // the source opened with another size than the search's
+};
+void WriteFromReadSource(const ReadSource* read, unsigned searchedSize, const char* target, int targetNotReadOnly,
+                         WrittenCopy* written);
+int ReportWrittenCopy(const WrittenCopy* written, const char* source, const char* target, CopyCallback callback,
+                      void* context);
 // Reads the source whole into read->bytes (COPY_CHUNK_SIZE bytes) as a copy's reading would:
 // opened, its size compared with the search's, read and its time taken, closed again.
 void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read);

@@ -1,6 +1,7 @@
 #include "entry_batches.h"
 
 #include "file_copy.h"
+#include "file_copiers.h"
 #include "install_session.h"
 #include "paths.h"
 #include "read_ahead.h"
@@ -66,29 +67,42 @@ int CountBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsign
     return result;
 }
 
-// The real run's batch: its records are one run of the session's. Every source read ahead is
-// taken in its entry's turn, whether the entry copies it or not; the reading and the run have
-// ended before a large file, whose copy takes a while on the copy thread.
+// The real run's batch: its records are one run of the session's. On more than one processor
+// its new small files are copied on two threads; otherwise the sources of its small files are
+// read ahead, each taken in its entry's turn whether the entry copies it or not. The copies and
+// the reading have ended, and the run too, before a large file, whose copy takes a while on the
+// copy thread.
 int InstallBatch(CopyContext* context, CopyLevel* level, EntryBatch* batch, unsigned count, int result)
 {
     InstallSession* session = context->session;
-    unsigned listed = ListBatchSources(level, batch, count, 1);
+    FileCopiers copiers;
+    int twoCopiers = StartFileCopiers(&copiers, context, level);
+    unsigned listed = twoCopiers ? 0 : ListBatchSources(level, batch, count, 1);
     ReadAhead* ahead = listed > 1 ? StartReadAhead(&context->copyThread, batch->listed, batch->sizes, listed) : nullptr;
     BeginLogAppendRun(session);
     for (unsigned i = 0; i < count && result != INSTALL_CANCELLED; ++i) {
-        int place = batch->place[i];
-        if (IsLargeFile(&batch->entries[i])) {
+        const WIN32_FIND_DATAA* entry = &batch->entries[i];
+        if (IsLargeFile(entry)) {
+            if (twoCopiers) result = FinishCopies(&copiers, result);
+            if (result == INSTALL_CANCELLED) break;
             EndReadAhead(ahead);
             ahead = nullptr;
             EndLogAppendRun(session);
         }
+        if (twoCopiers) {
+            result = InstallWithCopiers(&copiers, entry, result);
+            continue;
+        }
+        int place = batch->place[i];
         context->readSource = ahead && place >= 0 ? TakeReadSource(ahead, (unsigned)place) : nullptr;
-        result = InstallEntry(context, &batch->entries[i], level, result);
+        result = InstallEntry(context, entry, level, result);
         if (context->readSource) ReleaseReadSource(ahead);
         context->readSource = nullptr;
     }
+    if (twoCopiers) result = FinishCopies(&copiers, result);
     EndLogAppendRun(session);
     EndReadAhead(ahead);
+    if (twoCopiers) EndFileCopiers(&copiers);
     return result;
 }
 

@@ -22,6 +22,7 @@
 #include "path_access.h"
 #include "path_facts.h"
 #include "paths.h"
+#include "file_copiers.h"
 #include "read_ahead.h"
 #include "restart.h"
 #include "runtime/memory.h"
@@ -32,12 +33,15 @@ void InitCopyContext(CopyContext* context, InstallSession* session)
     FillBytes(context, 0, sizeof *context);
     context->session = session;
     context->targetAccess = ACCESS_FREE;
+    context->copiersWorth = SeveralProcessors();
 }
 
 void EndCopyContext(CopyContext* context)
 {
     EndCopyThread(context->copyThread);
     context->copyThread = nullptr;
+    EndCopyThread(context->secondCopier);
+    context->secondCopier = nullptr;
 }
 
 // ---- text helpers ----
@@ -325,8 +329,6 @@ static const char* LongTargetFolder(CopyLevel* level)
     return level->longTargetFolder;
 }
 
-// Copies, skips or fails one search entry. Returns the operation's result with the entry's
-// status combined in, or 9 when the callback stopped the copy.
 // The source and target paths of a search entry, and the target's name; 0 when one does not fit.
 int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* source, char* target, char* name)
 {
@@ -338,26 +340,62 @@ int EntryPaths(const CopyLevel* level, const WIN32_FIND_DATAA* entry, char* sour
            JoinPath(target, level->targetFolder, name);
 }
 
-int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+void PlanEntry(const WIN32_FIND_DATAA* entry, CopyLevel* level, EntryPlan* plan)
 {
-    int flags = level->flags;
+    plan->isFolder = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    plan->fits = EntryPaths(level, entry, plan->source, plan->target, plan->name);
+    if (!plan->fits) return;
+    // The target is looked at once: nothing below changes it before its copy.
+    plan->attributes = TargetAttributes(level, plan->target);
+    plan->existed = plan->isFolder ? IsFolderAttributes(plan->attributes) : IsFileAttributes(plan->attributes);
+    plan->shared = (level->flags & INSTALL_SHARED) && !plan->isFolder;
+    plan->skip = Decide(plan->source, plan->target, plan->isFolder, level->flags, plan->existed, plan->shared) == SKIP;
+    plan->access = plan->skip ? ACCESS_FREE : TargetAccess(level, plan->target, plan->attributes);
+}
+
+int IsNewFileEntry(const CopyContext* context, const EntryPlan* plan)
+{
+    return context->session->real && plan->fits && !plan->isFolder && !plan->skip && !plan->existed &&
+           plan->attributes == kNoAttributes && plan->access == ACCESS_FREE;
+}
+
+void RecordNewFile(CopyContext* context, CopyLevel* level, const EntryPlan* plan)
+{
+    char longTarget[MAX_PATH];
+    if (!JoinPath(longTarget, LongTargetFolder(level), plan->name)) CopyText(longTarget, plan->target);
+    LogInstalledItem(context->session, longTarget, plan->shared, 0);
+}
+
+int ReportNewFile(CopyContext* context, const EntryPlan* plan, const WrittenCopy* written, int result)
+{
+    context->skipped = 0;
+    context->inTheWay = 0;
+    context->targetAccess = plan->access;
+    int copied = ReportWrittenCopy(written, plan->source, plan->target, ReportProgress, context);
+    if (context->cancel) return INSTALL_CANCELLED;
+    if (!copied) result = CombineStatus(result, INSTALL_CANNOT_WRITE);
+    if (context->pendingBytes) result = CombineStatus(result, INSTALL_RESTART);
+    if (context->deletedBytes) result = CombineStatus(result, INSTALL_REPLACED);
+    return result;
+}
+
+int CarryOutEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, const EntryPlan* plan,
+                  int result)
+{
     InstallSession* session = context->session;
-    int isFolder = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    char source[MAX_PATH];
-    char target[MAX_PATH];
-    char name[MAX_PATH];
-    if (!EntryPaths(level, entry, source, target, name)) {
+    int isFolder = plan->isFolder;
+    const char* source = plan->source;
+    const char* target = plan->target;
+    if (!plan->fits) {
         context->skipped = 0;
         context->targetAccess = ACCESS_DENIED;
         ReportUncopied(context, "", "");
         return CombineStatus(result, INSTALL_CANNOT_WRITE);
     }
-
-    // The target is looked at once: nothing below changes it before its copy.
-    DWORD attributes = TargetAttributes(level, target);
-    int existed = isFolder ? IsFolderAttributes(attributes) : IsFileAttributes(attributes);
-    int shared = (flags & INSTALL_SHARED) && !isFolder;
-    if (Decide(source, target, isFolder, flags, existed, shared) == SKIP) {
+    DWORD attributes = plan->attributes;
+    int existed = plan->existed;
+    int shared = plan->shared;
+    if (plan->skip) {
         context->targetAccess = ACCESS_FREE;
         context->skipped = 1;
         ReportUncopiedEntry(context, source, entry->nFileSizeLow, target);
@@ -367,7 +405,7 @@ int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel*
     }
 
     context->skipped = 0;
-    context->targetAccess = TargetAccess(level, target, attributes);
+    context->targetAccess = plan->access;
     int done = 0;
     int copyFailed = 0;
     // A folder where the file goes is the player's whatever it holds: in the way, not merely
@@ -377,7 +415,8 @@ int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel*
     } else if (context->targetAccess != ACCESS_DENIED) {
         // A new item is recorded before it is made, by the long form it will have.
         char longTarget[MAX_PATH] = "";
-        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), name)) CopyText(longTarget, target);
+        if (session->real && !existed && !JoinPath(longTarget, LongTargetFolder(level), plan->name))
+            CopyText(longTarget, target);
         done = isFolder ? CopyFolderEntry(context, target, longTarget)
                         : CopyFileEntry(context, source, entry->nFileSizeLow, target, attributes, longTarget,
                                         shared, existed, &copyFailed);
@@ -395,6 +434,13 @@ int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel*
     if (context->pendingBytes) result = CombineStatus(result, INSTALL_RESTART);
     if (context->deletedBytes) result = CombineStatus(result, INSTALL_REPLACED);
     return result;
+}
+
+int InstallEntry(CopyContext* context, const WIN32_FIND_DATAA* entry, CopyLevel* level, int result)
+{
+    EntryPlan plan;
+    PlanEntry(entry, level, &plan);
+    return CarryOutEntry(context, entry, level, &plan, result);
 }
 
 // Installs the entries of a search one by one, from the one it found first; 9 when the

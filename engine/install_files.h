@@ -23,6 +23,8 @@ struct CopyContext {
     int inTheWay;             // the current item is refused: the other kind stands at its target
     int sourceGone;           // a source folder could not be searched: the operation's source is missing
     const ReadSource* readSource;   // the current entry's source, read ahead already (or null)
+    CopyThread* secondCopier; // the second thread that copies new small files, once started
+    int copiersWorth;         // more than one processor: new small files are copied on two threads
 };
 
 void InitCopyContext(CopyContext* context, InstallSession* session);

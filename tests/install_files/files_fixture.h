@@ -43,6 +43,23 @@ inline std::set<std::string> Names(const std::string& folder)
     return names;
 }
 
+// The test process on one of its processors (as every Windows 95 and 98 machine is) or on all
+// of them, until the end of the scope: with more than one, an operation copies new small files
+// on two threads.
+struct Processors {
+    DWORD_PTR saved = 0, system = 0;
+    bool several = false;   // the process may run on more than one
+    explicit Processors(bool one)
+    {
+        GetProcessAffinityMask(GetCurrentProcess(), &saved, &system);
+        if (one) SetProcessAffinityMask(GetCurrentProcess(), saved & (~saved + 1));
+        DWORD_PTR now = 0;
+        GetProcessAffinityMask(GetCurrentProcess(), &now, &system);
+        several = (now & (now - 1)) != 0;
+    }
+    ~Processors() { SetProcessAffinityMask(GetCurrentProcess(), saved); }
+};
+
 inline std::string VersionLibrary(int major)
 {
     return testutil::BuildPath("tests/install_files/version_" + std::to_string(major) + ".dll");

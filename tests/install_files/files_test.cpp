@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "file_copiers.h"
 #include "files_fixture.h"
 #include "uninstall_engine.h"
 #include "runtime/memory.h"
@@ -86,6 +87,11 @@ TEST_CASE("the data folder goes into the destination itself, every folder record
 
 TEST_CASE("a folder of many small files with large ones among them: every file whole, with its time, recorded once")
 {
+  for (bool one : {true, false}) {
+    CAPTURE(one);
+    files::Processors processors(one);
+    CHECK(SeveralProcessors() == (processors.several ? 1 : 0));
+
     Fixture f("files_many");
     REQUIRE(f.session != nullptr);
     std::vector<files::Entry> entries;
@@ -109,6 +115,17 @@ TEST_CASE("a folder of many small files with large ones among them: every file w
         CHECK(CountRecords(f.log, target) == 1);
         CHECK(f.recorder.FileDoneFor(entries[n].path.substr(5)) == 1);
     }
+    // The files are reported in the order they are recorded, each after its record.
+    std::vector<std::string> paths = RecordPaths(f.log);
+    int lastRecord = -1;
+    for (const logread::Report& r : f.recorder.reports) {
+        if (!r.fileDone || r.target.empty()) continue;
+        CAPTURE(r.target);
+        int record = RecordIndex(paths, r.target);
+        CHECK(record > lastRecord);
+        lastRecord = record;
+    }
+  }
 }
 
 TEST_CASE("a single file is copied under the name the destination gives it")

@@ -169,27 +169,39 @@ TEST_CASE("cancelling in the middle of a large file stops the operation after re
     }
 }
 
-TEST_CASE("cancelling in a folder of small files read ahead stops at that file: what exists is whole and recorded")
+TEST_CASE("cancelling in a folder of small files stops at that file: what exists is whole, recorded and reported")
 {
     // More files than one batch of entries, with a large one among them, whose copy needs the
-    // copy thread that the reading of the small ones uses.
+    // copy thread that the small ones use.
     std::vector<files::Entry> entries;
     for (int n = 0; n < 45; ++n) entries.push_back({"file" + std::to_string(n) + ".dat", Bytes(500 + 97 * n, 'a' + n % 26)});
     entries.push_back({"large.bin", Bytes(300000, 'L')});
     const char* cancelAt[] = {"file3.dat", "file40.dat", "large.bin"};
+    for (bool one : {true, false})
     for (const std::string name : cancelAt) {
+        CAPTURE(one);
         CAPTURE(name);
+        files::Processors processors(one);
         Fixture f("progress_cancel_small");
         REQUIRE(f.session != nullptr);
         MakeTree(f.setup + "\\many", entries);
         f.recorder.cancelOnSource = name;
         CHECK(f.Install("many", "", 0) == INSTALL_CANCELLED);
         REQUIRE(f.recorder.cancelled);
+        // The files in the order they were reported done; on several processors the copy of
+        // the next file may be running beside the cancelled one's, and it is the only one that
+        // ends after the cancel.
+        std::vector<std::string> done;
+        for (const logread::Report& r : f.recorder.reports)
+            if (r.fileDone && !r.target.empty()) done.push_back(r.target.substr(r.target.rfind('\\') + 1));
+        size_t cancelled = 0;
+        while (cancelled < done.size() && done[cancelled] != name) ++cancelled;
+        REQUIRE(cancelled < done.size());
+        CHECK(done.size() - cancelled - 1 <= (processors.several ? 1u : 0u));
         for (const files::Entry& e : entries) {
             CAPTURE(e.path);
             std::string target = f.dest + "\\" + e.path;
             bool exists = testutil::Exists(target);
-            // Reported done before the cancel, or the cancelled file itself: nothing after it.
             bool reportedDone = f.recorder.FileDoneFor(e.path) == 1;
             CHECK(exists == reportedDone);
             CHECK(CountRecords(f.log, target) == (exists ? 1 : 0));
