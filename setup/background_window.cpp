@@ -79,7 +79,7 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_PAINT: OnPaint(window); break;
     case WM_ENTERIDLE:
         // A page has shown and waits for the player: the time to make the next one.
-        OnPageIdle(window);
+        OnPageIdle(window, (HWND)lParam);
         break;
     case WM_ACTIVATEAPP:
         // Another program may have taken the palette: the next paint realizes it again.

@@ -52,9 +52,10 @@ void PreparePage(const char* templateName, DLGPROC procedure)
     g_page.procedure = procedure;
 }
 
-void OnPageIdle(HWND owner)
+void OnPageIdle(HWND owner, HWND pageOnScreen)
 {
     if (g_page.window || !g_page.templateName) return;
+    if (pageOnScreen) UpdateWindow(pageOnScreen);
     g_page.window = CreateDialogParamA(g_hInstance, g_page.templateName, owner, g_page.procedure, kPageMadeAhead);
     if (!g_page.window) Forget();
 }
@@ -72,7 +73,7 @@ bool ShowPreparedPage(const char* templateName)
 INT_PTR RunPageModally(const char* templateName, DLGPROC procedure, HWND owner)
 {
     if (!IsPrepared(templateName)) {
-        Forget();
+        DiscardPreparedPage();   // none made, or not this page
         return DialogBoxParamA(g_hInstance, templateName, owner, procedure, 0);
     }
     HWND page = g_page.window;
@@ -93,9 +94,12 @@ void EndPage(HWND page, INT_PTR result)
     if (page == g_page.window) {
         g_page.ended = true;
         g_page.result = result;
+        // Its owner gets its input back first, as DialogBoxParamA's owner does, so that the
+        // activation can go to it as the page goes.
+        HWND owner = GetWindow(page, GW_OWNER);
+        if (owner) EnableWindow(owner, TRUE);
     }
-    // For the prepared page too: it hides the page, gives the owner back its input and its
-    // activation, and wakes the loop.
+    // For the prepared page too: it hides the page, and the activation goes to the owner.
     EndDialog(page, result);
 }
 

@@ -17,13 +17,14 @@ enum { WM_PAGE_SHOWING = WM_APP + 21 };
 const LPARAM kPageMadeAhead = 0x50414745;
 
 // The page (template and procedure) is to be made, hidden, at the next idle moment of the
-// page on screen; nothing when that page is made already.
+// page on screen; nothing while a page made ahead is waiting.
 void PreparePage(const char* templateName, DLGPROC procedure);
 
-// For the background window's WM_ENTERIDLE (a modal page has shown and waits for the player):
-// makes the page asked for, owned by the background window. A page that cannot be made is
-// left to be run the ordinary way.
-void OnPageIdle(HWND owner);
+// For the background window's WM_ENTERIDLE (the modal page on screen has shown and waits for
+// the player; a dialog loop may send it before that page's first paint): paints the page on
+// screen, then makes the page asked for, owned by the background window. A page that cannot
+// be made is left to be run the ordinary way.
+void OnPageIdle(HWND owner, HWND pageOnScreen);
 
 // Shows the prepared page of that template now, filled in and painted, over whatever is on
 // screen; false when there is none. The page on screen must close next.
