@@ -1,14 +1,16 @@
 // The Destination page made while the player reads Welcome: at the first OK it is up before
 // Welcome has gone, when it is the page that follows (the early DirectX check passed, no
 // registration page); otherwise the pages come as ever. Made this way it is the same page:
-// Back gives Welcome, whose next OK (the DirectX check made again after it) gives the page
-// made meanwhile once Welcome has gone; Cancel and No give the page again.
+// Enter presses Install; Back gives Welcome, whose next OK (the DirectX check made again
+// after it) gives the page made meanwhile once Welcome has gone; Cancel and No give the page
+// again.
 #include <doctest/doctest.h>
 #include <windows.h>
 #include <string>
 #include <vector>
 
 #include "gui_driver.h"
+#include "page_runner.h"
 #include "setup_run.h"
 #include "test_util.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 typedef std::vector<std::string> Pages;
 
-enum { FIRST = 1018, SECOND = 1019, BACK = 1008, CANCEL = 1009 };
+enum { FIRST = 1018, SECOND = 1019, INSTALL = 1002, BACK = 1008, CANCEL = 1009 };
 
 // The player reads Welcome (long enough for the page, the count and the DirectX check made
 // meanwhile) and presses OK; true when the Destination page was up as the press returned.
@@ -74,5 +76,21 @@ TEST_CASE("the Destination page made ahead is the page: Back gives Welcome, Canc
     CHECK(Joined(run.pages) == Joined({"welcome", "destination", "welcome", "destination", "asktoquit", "destination",
                                        "asktoquit", "exit", "end"}));
     CHECK(up == std::vector<bool>{true, false});
+    CHECK(run.exitCode == 0);
+}
+
+TEST_CASE("the Destination page made ahead takes the keys as a dialog: Enter presses Install")
+{
+    std::string medium = StageMedium("flow_next_page_enter");
+    std::vector<bool> up;
+    SetupRun run = RunSetup(medium, {{"welcome", 0, [&](HWND welcome) { up.push_back(DestinationUpAtOk(welcome)); }},
+                                     {"destination", 0, [&](HWND page) {
+                                          testutil::PressKey(GetDlgItem(page, INSTALL), VK_RETURN);
+                                          testutil::WaitUntilGone(page);
+                                      }}});
+    CHECK(up == std::vector<bool>{true});
+    // The processor fails the requirements: their page follows Install.
+    REQUIRE(run.pages.size() >= 3);
+    CHECK(run.pages[2] == "sysreq");
     CHECK(run.exitCode == 0);
 }
