@@ -1,9 +1,9 @@
 // The Destination page made while the player reads Welcome: at the first OK it is up before
 // Welcome has gone, when it is the page that follows (the early DirectX check passed, no
 // registration page); otherwise the pages come as ever. Made this way it is the same page:
-// Enter presses Install; Back gives Welcome, whose next OK (the DirectX check made again
-// after it) gives the page made meanwhile once Welcome has gone; Cancel and No give the page
-// again.
+// the focus is on Install, and Enter presses it; Back gives Welcome, whose next OK (the
+// DirectX check made again after it) gives the page made meanwhile once Welcome has gone;
+// Cancel and No give the page again.
 #include <doctest/doctest.h>
 #include <windows.h>
 #include <string>
@@ -79,16 +79,20 @@ TEST_CASE("the Destination page made ahead is the page: Back gives Welcome, Canc
     CHECK(run.exitCode == 0);
 }
 
-TEST_CASE("the Destination page made ahead takes the keys as a dialog: Enter presses Install")
+TEST_CASE("the Destination page made ahead has the focus on Install and takes the keys as a dialog: Enter presses it")
 {
     std::string medium = StageMedium("flow_next_page_enter");
     std::vector<bool> up;
+    bool focused = false;
     SetupRun run = RunSetup(medium, {{"welcome", 0, [&](HWND welcome) { up.push_back(DestinationUpAtOk(welcome)); }},
                                      {"destination", 0, [&](HWND page) {
-                                          testutil::PressKey(GetDlgItem(page, INSTALL), VK_RETURN);
+                                          HWND install = GetDlgItem(page, INSTALL);
+                                          focused = testutil::GetsFocus(GetWindowThreadProcessId(page, nullptr), install);
+                                          testutil::PressKey(install, VK_RETURN);
                                           testutil::WaitUntilGone(page);
                                       }}});
     CHECK(up == std::vector<bool>{true});
+    CHECK(focused);
     // The processor fails the requirements: their page follows Install.
     REQUIRE(run.pages.size() >= 3);
     CHECK(run.pages[2] == "sysreq");
