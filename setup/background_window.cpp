@@ -4,6 +4,7 @@
 #include <new>
 
 #include "close_request.h"
+#include "prepared_page.h"
 #include "setup_strings.h"
 #include "setup_text.h"
 #include "runtime/format.h"
@@ -76,6 +77,10 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE: OnCreate(window); break;
     case WM_PAINT: OnPaint(window); break;
+    case WM_ENTERIDLE:
+        // A page has shown and waits for the player: the time to make the next one.
+        OnPageIdle(window, (HWND)lParam);
+        break;
     case WM_ACTIVATEAPP:
         // Another program may have taken the palette: the next paint realizes it again.
         if (g_paletteMode) InvalidateRect(window, nullptr, FALSE);

@@ -10,6 +10,7 @@
 #include "message_dialog.h"
 #include "path_access.h"
 #include "paths.h"
+#include "prepared_page.h"
 #include "setup_ids.h"
 #include "setup_strings.h"
 #include "setup_text.h"
@@ -46,7 +47,8 @@ void ShowNeededSpace(HWND page)
     SetDlgItemTextA(page, IDC_DEST_SPACE, text);
 }
 
-void InitPage(HWND page)
+// What the page can show before the count: everything but the space needed.
+void FillPage(HWND page)
 {
     PlacePage(page);
     SetWindowTextA(page, szChooseFolderTitle ? szChooseFolderTitle : "");
@@ -58,6 +60,14 @@ void InitPage(HWND page)
     SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     SetDlgItemTextA(page, IDC_BACK, szBack ? szBack : "");
     SetDlgItemTextA(page, IDC_CANCEL, szCancel ? szCancel : "");
+}
+
+// The rest, as the page shows: the count (the first visit waits for it), the destination as it
+// is now, the focus on Install.
+void CompletePage(HWND page)
+{
+    TakeSizes();
+    SetDlgItemTextA(page, IDC_DEST_PATH, g_destPath);
     ShowNeededSpace(page);
     SetFocus(GetDlgItem(page, IDC_INSTALL));
 }
@@ -157,19 +167,23 @@ void OnChoose(HWND page)
 
 }  // namespace
 
-INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TakeSizes();
     switch (message) {
     case WM_INITDIALOG:
-        InitPage(dialog);
+        FillPage(dialog);
+        // A page made ahead, hidden, is completed when it shows (and takes no focus before).
+        if (lParam != kPageMadeAhead) CompletePage(dialog);
         return FALSE;   // the focus is set: Install
+    case WM_PAGE_SHOWING:
+        CompletePage(dialog);
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_INSTALL:
             if (InstallChecksPassed(dialog)) {
                 g_totalBytes = g_neededBytes;
-                EndDialog(dialog, IDC_INSTALL);
+                EndPage(dialog, IDC_INSTALL);
             }
             return TRUE;
         case IDC_CHOOSE:
@@ -177,14 +191,14 @@ INT_PTR CALLBACK DestinationPageProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         case IDC_BACK:
         case IDC_CANCEL:
-            EndDialog(dialog, LOWORD(wParam));
+            EndPage(dialog, LOWORD(wParam));
             return TRUE;
         }
         return FALSE;
     case WM_CLOSE:
     case WM_SETUP_CLOSE:
         // The close box, End Task: the page's Cancel.
-        EndDialog(dialog, IDC_CANCEL);
+        EndPage(dialog, IDC_CANCEL);
         return TRUE;
     }
     return FALSE;

@@ -54,6 +54,12 @@ void StartEarlyCount()
     g_count.done = nullptr;
 }
 
+bool EarlyCountReady()
+{
+    return g_count.done && !g_count.taken && WaitForSingleObject(g_count.done, 0) == WAIT_OBJECT_0 &&
+           CompareText(g_count.destination, g_destPath) == 0;
+}
+
 unsigned InstallBytesForPage()
 {
     if (g_count.done && !g_count.taken) {

@@ -12,3 +12,7 @@ void StartEarlyCount();
 // the start waits for the early count and takes it when the destination is still the one it
 // counted for; every later call, and every call when nothing was started, counts anew.
 unsigned InstallBytesForPage();
+
+// True when the next InstallBytesForPage would take the early count without waiting: the count
+// is in, not taken, and made for the destination as it is now.
+bool EarlyCountReady();

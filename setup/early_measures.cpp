@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "close_request.h"
+#include "directx_version.h"
 #include "getinfo.h"
 #include "runtime/memory.h"
 
@@ -11,6 +12,9 @@ namespace {
 // Written by the measuring thread before it sets the event, read by the page's thread only
 // after the event: the wait orders the two.
 struct EarlyMeasures {
+    HANDLE directxDone = nullptr;   // set first: the DirectX check takes a few ms, the rest 150
+    unsigned directxVersion = 0;
+    bool directxTaken = false;
     HANDLE done = nullptr;
     int processorSpeed = 0;
     char videoMemory[GETINFO_TEXT_SIZE] = "";
@@ -22,6 +26,8 @@ EarlyMeasures g_early;
 
 DWORD WINAPI Measure(void*)
 {
+    g_early.directxVersion = GetDirectXVersion();
+    SetEvent(g_early.directxDone);
     g_early.processorSpeed = GetProcessorSpeed();
     FindVideoMemory(g_early.videoMemory);
     g_early.videoMemory[GETINFO_TEXT_SIZE - 1] = 0;
@@ -38,21 +44,40 @@ bool EarlyResults()
     return WaitHandlingSentMessages(g_early.done);
 }
 
+bool Signalled(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
 }  // namespace
 
 void StartEarlyMeasures()
 {
     if (g_early.done) return;
+    g_early.directxDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_early.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!g_early.done) return;
+    HANDLE thread = nullptr;
     DWORD id;
-    HANDLE thread = CreateThread(nullptr, 0, Measure, nullptr, 0, &id);
+    if (g_early.directxDone && g_early.done) thread = CreateThread(nullptr, 0, Measure, nullptr, 0, &id);
     if (thread) {
         CloseHandle(thread);
         return;
     }
-    CloseHandle(g_early.done);
+    if (g_early.directxDone) CloseHandle(g_early.directxDone);
+    if (g_early.done) CloseHandle(g_early.done);
+    g_early.directxDone = nullptr;
     g_early.done = nullptr;
+}
+
+unsigned DirectXVersionForPage()
+{
+    if (!g_early.directxTaken && g_early.directxDone && WaitHandlingSentMessages(g_early.directxDone)) {
+        g_early.directxTaken = true;
+        return g_early.directxVersion;
+    }
+    return GetDirectXVersion();
+}
+
+bool EarlyDirectXAtLeast(unsigned needed)
+{
+    return !g_early.directxTaken && Signalled(g_early.directxDone) && g_early.directxVersion >= needed;
 }
 
 int ProcessorSpeedForPage()

@@ -15,6 +15,7 @@ struct MessageDialogParams {
     const char* firstButton;
     const char* secondButton;
     const char* templateName;
+    void (*beforeFirstCloses)();
 };
 
 // Setup's close request (End Task on the background window) is the dialog's Cancel: its
@@ -46,6 +47,8 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id == IDC_FIRST_BUTTON || id == IDC_SECOND_BUTTON) {
+            const MessageDialogParams* params = (const MessageDialogParams*)GetWindowLongPtrA(dialog, DWLP_USER);
+            if (id == IDC_FIRST_BUTTON && params && params->beforeFirstCloses) params->beforeFirstCloses();
             EndDialog(dialog, id);
             return TRUE;
         }
@@ -65,10 +68,16 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 INT_PTR ShowMessageDialog(const char* templateName, HWND owner, const char* text, const char* caption,
+                          const char* firstButton, const char* secondButton, void (*beforeFirstCloses)())
+{
+    MessageDialogParams params = {caption, text, firstButton, secondButton, templateName, beforeFirstCloses};
+    return DialogBoxParamA(g_hInstance, templateName, owner, MessageDialogProc, (LPARAM)&params);
+}
+
+INT_PTR ShowMessageDialog(const char* templateName, HWND owner, const char* text, const char* caption,
                           const char* firstButton, const char* secondButton)
 {
-    MessageDialogParams params = {caption, text, firstButton, secondButton, templateName};
-    return DialogBoxParamA(g_hInstance, templateName, owner, MessageDialogProc, (LPARAM)&params);
+    return ShowMessageDialog(templateName, owner, text, caption, firstButton, secondButton, nullptr);
 }
 
 void PlaceDialog(HWND window, int xPercent, int yPercent)

@@ -9,6 +9,10 @@
 // label leaves the template's label.
 INT_PTR ShowMessageDialog(const char* templateName, HWND owner, const char* text, const char* caption,
                           const char* firstButton, const char* secondButton);
+// The same, calling beforeFirstCloses when the first button is pressed, before the dialog
+// closes (so that the page it leads to may already be up when it goes).
+INT_PTR ShowMessageDialog(const char* templateName, HWND owner, const char* text, const char* caption,
+                          const char* firstButton, const char* secondButton, void (*beforeFirstCloses)());
 
 // Moves the window to xPercent and yPercent of the room the screen leaves around it, kept
 // on the screen and shrunk to it when larger.

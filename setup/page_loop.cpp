@@ -4,11 +4,13 @@
 #include "close_request.h"
 #include "copy_page.h"
 #include "destination_page.h"
-#include "directx_version.h"
+#include "early_count.h"
+#include "early_measures.h"
 #include "install_outcome.h"
 #include "install_worker.h"
 #include "message_dialog.h"
 #include "paths.h"
+#include "prepared_page.h"
 #include "process.h"
 #include "registration_page.h"
 #include "setup_dir.h"
@@ -61,9 +63,20 @@ void RunRegistrationProgram()
     SetForegroundWindow(g_hwndMain);
 }
 
-int WelcomeState(int* returnState)
+// At Welcome's OK, when nothing is left to wait for (the DirectX check passed, the count is
+// in), the Destination page made meanwhile goes up before Welcome closes.
+void ShowDestinationAhead()
 {
-    INT_PTR result = ShowMessageDialog("WELCOME_DLG", g_hwndMain, szWelcome, szInformation, szOK, szCancel);
+    if (EarlyDirectXAtLeast(kDirectXNeeded) && EarlyCountReady()) ShowPreparedPage("INSTALL_TO");
+}
+
+int WelcomeState(int registrationEnabled, int* returnState)
+{
+    // Without the registration page the Destination page comes next (after the DirectX
+    // check): it is made while the player reads Welcome.
+    if (!registrationEnabled) PreparePage("INSTALL_TO", DestinationPageProc);
+    INT_PTR result = ShowMessageDialog("WELCOME_DLG", g_hwndMain, szWelcome, szInformation, szOK, szCancel,
+                                       registrationEnabled ? nullptr : ShowDestinationAhead);
     if (NoAnswer(result)) return SETUP_EXIT;
     if (result == IDC_SECOND_BUTTON) {
         *returnState = SETUP_WELCOME;
@@ -74,7 +87,7 @@ int WelcomeState(int* returnState)
 
 int DirectXState(int registrationEnabled)
 {
-    if (GetDirectXVersion() < kDirectXNeeded) {
+    if (DirectXVersionForPage() < kDirectXNeeded) {
         INT_PTR result = ShowMessageDialog("DXVER_DLG", g_hwndMain, szDirectXError, szInformation, szContinue, szCancel);
         if (result == IDC_SECOND_BUTTON) return -1;   // the program ends at once, without the Exit page
         if (NoAnswer(result)) return SETUP_EXIT;
@@ -93,7 +106,7 @@ int AskToQuitState(int returnState)
 
 int DestinationState(int registrationEnabled, int* returnState)
 {
-    switch (ShowPage("INSTALL_TO", DestinationPageProc)) {
+    switch (RunPageModally("INSTALL_TO", DestinationPageProc, g_hwndMain)) {
     case IDC_BACK: return registrationEnabled ? SETUP_EREG : SETUP_WELCOME;
     case IDC_CANCEL: *returnState = SETUP_INSTALLTO; return SETUP_ASKTOQUIT;
     case IDC_INSTALL: return SETUP_SYSREQ;
@@ -181,7 +194,7 @@ void RunPageLoop(int registrationEnabled)
     while (g_setupState != SETUP_DONE) {
         int next = SETUP_DONE;
         switch (g_setupState) {
-        case SETUP_WELCOME: next = WelcomeState(&returnState); break;
+        case SETUP_WELCOME: next = WelcomeState(registrationEnabled, &returnState); break;
         case SETUP_DIRECTX: next = DirectXState(registrationEnabled); break;
         case SETUP_ASKTOQUIT: next = AskToQuitState(returnState); break;
         case SETUP_INSTALLTO: next = DestinationState(registrationEnabled, &returnState); break;
@@ -196,7 +209,8 @@ void RunPageLoop(int registrationEnabled)
             break;
         default: break;
         }
-        if (next < 0) return;
+        if (next < 0) break;
         g_setupState = next;
     }
+    DiscardPreparedPage();
 }
