@@ -70,7 +70,8 @@ int SeveralProcessors()
 {
     typedef BOOL(WINAPI * AffinityFunction)(HANDLE, DWORD_PTR*, DWORD_PTR*);
     // Windows 95 and 98 know no affinity and run on one processor.
-    AffinityFunction affinity = (AffinityFunction)(void*)SystemFunction("kernel32.dll", "GetProcessAffinityMask");
+    static AffinityFunction affinity =
+        (AffinityFunction)(void*)SystemFunction("kernel32.dll", "GetProcessAffinityMask");
     DWORD_PTR process = 0, system = 0;
     if (!affinity || !affinity(GetCurrentProcess(), &process, &system)) return 0;
     return (process & (process - 1)) != 0;
