@@ -115,11 +115,10 @@ static void TargetFolder(const char* target, char* out)
     else *last = '\0';
 }
 
-int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
-                    const char* iconPath, int iconIndex)
+// The save itself, on a thread whose COM is set up.
+static int SaveShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
+                         const char* iconPath, int iconIndex)
 {
-    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
-    if (FAILED(CoInitialize(NULL))) return 0;
     IShellLinkA* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
         return 0;
@@ -146,6 +145,150 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
     }
     link->Release();
     return saved;
+}
+
+int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
+                    const char* iconPath, int iconIndex)
+{
+    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
+    if (FAILED(CoInitialize(NULL))) return 0;
+    return SaveShellLink(target, linkPath, arguments, workingFolder, iconPath, iconIndex);
+}
+
+// --- Saves at the end of the installation ------------------------------------------------
+
+// A save waiting for its thread: the texts copied, since the caller's buffers are reused
+// meanwhile.
+struct LinkSave {
+    char* target;
+    char* linkPath;
+    char* arguments;   // these three may be null
+    char* workingFolder;
+    char* iconPath;
+    int iconIndex;
+};
+
+static char* CopyOfText(const char* text, int* failed)
+{
+    if (!text) return NULL;
+    size_t n = TextLength(text) + 1;
+    char* copy = (char*)AllocateBlock(n);
+    if (copy) CopyBytes(copy, text, n);
+    else *failed = 1;
+    return copy;
+}
+
+static void FreeLinkSave(LinkSave* save)
+{
+    FreeIfNotNull(save->target);
+    FreeIfNotNull(save->linkPath);
+    FreeIfNotNull(save->arguments);
+    FreeIfNotNull(save->workingFolder);
+    FreeIfNotNull(save->iconPath);
+    FreeBlock(save);
+}
+
+static int SaveInPlace(const LinkSave* save)
+{
+    return CreateShellLink(save->target, save->linkPath, save->arguments, save->workingFolder, save->iconPath,
+                           save->iconIndex);
+}
+
+// A save thread's apartment is one of its own beside the caller's, which came first and stays:
+// the shell's link object lives in any apartment, so nothing is handed between the two.
+static DWORD WINAPI LinkSaveThread(void* parameter)
+{
+    LinkSave* save = (LinkSave*)parameter;
+    if (SUCCEEDED(CoInitialize(NULL))) {
+        SaveShellLink(save->target, save->linkPath, save->arguments, save->workingFolder, save->iconPath,
+                      save->iconIndex);
+        CoUninitialize();
+    }
+    return 0;
+}
+
+// Keeps the save for the end; 0 when it cannot (the caller then saves in place).
+static int QueueLinkSave(LinkSaves* saves, const char* target, const char* linkPath, const char* arguments,
+                         const char* workingFolder, const char* iconPath, int iconIndex)
+{
+    if (saves->count == LINK_SAVES_MAX || !target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
+    LinkSave* save = (LinkSave*)AllocateZeroedBlock(1, sizeof(LinkSave));
+    if (!save) return 0;
+    int failed = 0;
+    save->target = CopyOfText(target, &failed);
+    save->linkPath = CopyOfText(linkPath, &failed);
+    save->arguments = CopyOfText(arguments, &failed);
+    save->workingFolder = CopyOfText(workingFolder, &failed);
+    save->iconPath = CopyOfText(iconPath, &failed);
+    save->iconIndex = iconIndex;
+    if (failed) {
+        FreeLinkSave(save);
+        return 0;
+    }
+    saves->queued[saves->count++] = save;
+    return 1;
+}
+
+// Waits for the thread to end while handling the calling thread's messages: its apartment's
+// window may be asked something meanwhile, and a program that sends to every window must not
+// hang on it. A quit request is kept for the loop that owns it; after one, only what other
+// threads send is handled.
+static void WaitHandlingMessages(HANDLE thread)
+{
+    DWORD wakeFor = QS_ALLINPUT;
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, wakeFor);
+        if (woken != WAIT_OBJECT_0 + 1) return;   // ended, or the wait failed
+        MSG message;
+        if (wakeFor != QS_ALLINPUT) {
+            PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);   // handles the sent messages
+            continue;
+        }
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage((int)message.wParam);
+                wakeFor = QS_SENDMESSAGE;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+// Every queued save at once, each on a thread of its own (in place when none can be had).
+static void RunQueuedSaves(LinkSaves* saves)
+{
+    if (saves->count == 0) return;
+    HANDLE threads[LINK_SAVES_MAX];
+    // The caller's apartment comes first and outlives the save threads, as a save in place
+    // leaves it.
+    int comReady = SUCCEEDED(CoInitialize(NULL));
+    for (unsigned i = 0; i < saves->count; ++i) {
+        DWORD id = 0;
+        threads[i] = comReady ? CreateThread(NULL, 0, LinkSaveThread, saves->queued[i], 0, &id) : NULL;
+        if (!threads[i]) SaveInPlace(saves->queued[i]);
+    }
+    for (unsigned i = 0; i < saves->count; ++i) {
+        if (!threads[i]) continue;
+        WaitHandlingMessages(threads[i]);
+        CloseHandle(threads[i]);
+    }
+}
+
+void BeginLinkSaves(InstallSession* session, LinkSaves* saves)
+{
+    saves->session = session;
+    saves->count = 0;
+    if (session) session->linkSaves = saves;
+}
+
+void EndLinkSaves(LinkSaves* saves, int save)
+{
+    if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
+    if (save) RunQueuedSaves(saves);
+    for (unsigned i = 0; i < saves->count; ++i) FreeLinkSave(saves->queued[i]);
+    saves->count = 0;
 }
 
 // Whether the folder a new file would go into exists (a link cannot be saved elsewhere).
@@ -182,8 +325,12 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
         // does not name. A save that fails after that leaves a record of nothing, which a
         // removal passes over.
         status = InstallItem(&context, "", linkPath, flags);
-        if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
-                                              iconPath ? fullIcon : NULL, iconIndex))
+        const char* folder = workingFolder ? fullFolder : NULL;
+        const char* icon = iconPath ? fullIcon : NULL;
+        if (session->real &&
+            !(session->linkSaves &&
+              QueueLinkSave(session->linkSaves, fullTarget, linkPath, arguments, folder, icon, iconIndex)) &&
+            !CreateShellLink(fullTarget, linkPath, arguments, folder, icon, iconIndex))
             status = INSTALL_CANNOT_WRITE;
     }
     ReportStepComplete(&context);

@@ -18,6 +18,25 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
 int CreateShortcut(InstallSession* session, const char* target, const char* linkPath, const char* arguments,
                    const char* workingFolder, const char* iconPath, int iconIndex, int flags);
 
+// The links of an installation saved together at its end, each on a thread of its own: the
+// shell takes a while over every save (Wine tries to start its menu builder each time), and
+// the saves need not wait for each other. From BeginLinkSaves to EndLinkSaves, CreateShortcut
+// records its link as ever and keeps its save for the end (its status is then the
+// recording's). The saves wait for the end because a folder's access test looks at every file
+// in it, and a link being saved is a file in use. EndLinkSaves with save 1 runs every kept
+// save and returns once all have ended, handling the calling thread's messages meanwhile; with
+// save 0 (an installation abandoned, whose records are undone) it drops them. Either way call
+// it before the log is closed or anything is undone.
+enum { LINK_SAVES_MAX = 8 };
+struct LinkSave;
+struct LinkSaves {
+    InstallSession* session;
+    LinkSave* queued[LINK_SAVES_MAX];
+    unsigned count;
+};
+void BeginLinkSaves(InstallSession* session, LinkSaves* saves);
+void EndLinkSaves(LinkSaves* saves, int save);
+
 // Saves a link through the shell's link object; 1 when saved, else 0. Without a working
 // folder the link works in the target's folder (a drive root keeps its backslash).
 int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,

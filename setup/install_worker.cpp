@@ -219,12 +219,17 @@ DWORD Install()
     // this frame.
     PathFacts facts;
     StartPathFacts(&facts);
+    // The Start-menu links are saved together once the steps are done, and all of them are on
+    // disk (or have failed) before the log closes; an abandoned installation saves none.
+    LinkSaves saves;
+    BeginLinkSaves(session, &saves);
     InstallAbortPoint abortPoint;
     BeginInstallAbort(&abortPoint);
     if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
     EndInstallAbort(&abortPoint);
-    EndPathFacts(&facts);
     InstallSession* aborted = abortPoint.session;
+    EndLinkSaves(&saves, !aborted);
+    EndPathFacts(&facts);
     FreeShortcutNames(names);
 
     RunRecords run = CloseSession(aborted ? aborted : session);
