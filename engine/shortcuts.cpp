@@ -116,12 +116,14 @@ static void TargetFolder(const char* target, char* out)
 }
 
 // The save itself, on a thread whose COM is set up.
-static int SaveShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
-                         const char* iconPath, int iconIndex)
+// The shell's link object set up for the target; null when it cannot be made. Making it reads
+// the target's folder, never the link's.
+static IShellLinkA* MadeLink(const char* target, const char* arguments, const char* workingFolder,
+                             const char* iconPath, int iconIndex)
 {
     IShellLinkA* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
-        return 0;
+        return NULL;
 
     link->SetPath(target);
     link->SetDescription("");
@@ -134,7 +136,12 @@ static int SaveShellLink(const char* target, const char* linkPath, const char* a
         link->SetWorkingDirectory(folder);
     }
     if (arguments) link->SetArguments(arguments);
+    return link;
+}
 
+// Saves the link object as the file, and lets it go.
+static int SaveLink(IShellLinkA* link, const char* linkPath)
+{
     int saved = 0;
     IPersistFile* file = NULL;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) && file) {
@@ -152,14 +159,17 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
 {
     if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
     if (FAILED(CoInitialize(NULL))) return 0;
-    return SaveShellLink(target, linkPath, arguments, workingFolder, iconPath, iconIndex);
+    IShellLinkA* link = MadeLink(target, arguments, workingFolder, iconPath, iconIndex);
+    return link ? SaveLink(link, linkPath) : 0;
 }
 
 // --- Saves at the end of the installation ------------------------------------------------
 
-// A save waiting for its thread: the texts copied, since the caller's buffers are reused
-// meanwhile.
+// A save kept for the end, with its thread: the texts copied, since the caller's buffers are
+// reused meanwhile.
 struct LinkSave {
+    LinkSaves* saves;
+    HANDLE thread;
     char* target;
     char* linkPath;
     char* arguments;   // these three may be null
@@ -188,57 +198,16 @@ static void FreeLinkSave(LinkSave* save)
     FreeBlock(save);
 }
 
-static int SaveInPlace(const LinkSave* save)
-{
-    return CreateShellLink(save->target, save->linkPath, save->arguments, save->workingFolder, save->iconPath,
-                           save->iconIndex);
-}
-
-// A save thread's apartment is one of its own beside the caller's, which came first and stays:
-// the shell's link object lives in any apartment, so nothing is handed between the two.
-static DWORD WINAPI LinkSaveThread(void* parameter)
-{
-    LinkSave* save = (LinkSave*)parameter;
-    if (SUCCEEDED(CoInitialize(NULL))) {
-        SaveShellLink(save->target, save->linkPath, save->arguments, save->workingFolder, save->iconPath,
-                      save->iconIndex);
-        CoUninitialize();
-    }
-    return 0;
-}
-
-// Keeps the save for the end; 0 when it cannot (the caller then saves in place).
-static int QueueLinkSave(LinkSaves* saves, const char* target, const char* linkPath, const char* arguments,
-                         const char* workingFolder, const char* iconPath, int iconIndex)
-{
-    if (saves->count == LINK_SAVES_MAX || !target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
-    LinkSave* save = (LinkSave*)AllocateZeroedBlock(1, sizeof(LinkSave));
-    if (!save) return 0;
-    int failed = 0;
-    save->target = CopyOfText(target, &failed);
-    save->linkPath = CopyOfText(linkPath, &failed);
-    save->arguments = CopyOfText(arguments, &failed);
-    save->workingFolder = CopyOfText(workingFolder, &failed);
-    save->iconPath = CopyOfText(iconPath, &failed);
-    save->iconIndex = iconIndex;
-    if (failed) {
-        FreeLinkSave(save);
-        return 0;
-    }
-    saves->queued[saves->count++] = save;
-    return 1;
-}
-
-// Waits for the thread to end while handling the calling thread's messages: its apartment's
-// window may be asked something meanwhile, and a program that sends to every window must not
-// hang on it. A quit request is kept for the loop that owns it; after one, only what other
-// threads send is handled.
-static void WaitHandlingMessages(HANDLE thread)
+// Waits for the handle while handling the calling thread's messages: its apartment's window may
+// be asked something meanwhile, and a program that sends to every window must not hang on it.
+// A quit request is kept for the loop that owns it; after one, only what other threads send is
+// handled.
+static void WaitHandlingMessages(HANDLE handle)
 {
     DWORD wakeFor = QS_ALLINPUT;
     for (;;) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, wakeFor);
-        if (woken != WAIT_OBJECT_0 + 1) return;   // ended, or the wait failed
+        DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, wakeFor);
+        if (woken != WAIT_OBJECT_0 + 1) return;   // signalled, or the wait failed
         MSG message;
         if (wakeFor != QS_ALLINPUT) {
             PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);   // handles the sent messages
@@ -256,39 +225,78 @@ static void WaitHandlingMessages(HANDLE thread)
     }
 }
 
-// Every queued save at once, each on a thread of its own (in place when none can be had).
-static void RunQueuedSaves(LinkSaves* saves)
+// The thread makes its link object at once, while the installation records what follows, and
+// saves it once the end has come (or lets it go, for an abandoned installation). Its apartment
+// is one of its own beside the caller's, which came first and stays: the shell's link object
+// lives in any apartment, so nothing is handed between the two.
+static DWORD WINAPI LinkSaveThread(void* parameter)
 {
-    if (saves->count == 0) return;
-    HANDLE threads[LINK_SAVES_MAX];
+    LinkSave* save = (LinkSave*)parameter;
+    LinkSaves* saves = save->saves;
+    if (FAILED(CoInitialize(NULL))) return 0;
+    IShellLinkA* link = MadeLink(save->target, save->arguments, save->workingFolder, save->iconPath, save->iconIndex);
+    WaitHandlingMessages(saves->end);
+    if (link && saves->saving) SaveLink(link, save->linkPath);
+    else if (link) link->Release();
+    CoUninitialize();
+    return 0;
+}
+
+// Keeps the save for the end on a thread of its own; 0 when it cannot (the caller then saves
+// in place).
+static int KeepLinkSave(LinkSaves* saves, const char* target, const char* linkPath, const char* arguments,
+                        const char* workingFolder, const char* iconPath, int iconIndex)
+{
+    if (!saves->end || saves->count == LINK_SAVES_MAX || !target || !linkPath || TextLength(target) >= MAX_PATH)
+        return 0;
     // The caller's apartment comes first and outlives the save threads, as a save in place
     // leaves it.
-    int comReady = SUCCEEDED(CoInitialize(NULL));
-    for (unsigned i = 0; i < saves->count; ++i) {
-        DWORD id = 0;
-        threads[i] = comReady ? CreateThread(NULL, 0, LinkSaveThread, saves->queued[i], 0, &id) : NULL;
-        if (!threads[i]) SaveInPlace(saves->queued[i]);
+    if (saves->comReady == 0) saves->comReady = SUCCEEDED(CoInitialize(NULL)) ? 1 : -1;
+    if (saves->comReady < 0) return 0;
+    LinkSave* save = (LinkSave*)AllocateZeroedBlock(1, sizeof(LinkSave));
+    if (!save) return 0;
+    int failed = 0;
+    save->saves = saves;
+    save->target = CopyOfText(target, &failed);
+    save->linkPath = CopyOfText(linkPath, &failed);
+    save->arguments = CopyOfText(arguments, &failed);
+    save->workingFolder = CopyOfText(workingFolder, &failed);
+    save->iconPath = CopyOfText(iconPath, &failed);
+    save->iconIndex = iconIndex;
+    DWORD id = 0;
+    save->thread = failed ? NULL : CreateThread(NULL, 0, LinkSaveThread, save, 0, &id);
+    if (!save->thread) {
+        FreeLinkSave(save);
+        return 0;
     }
-    for (unsigned i = 0; i < saves->count; ++i) {
-        if (!threads[i]) continue;
-        WaitHandlingMessages(threads[i]);
-        CloseHandle(threads[i]);
-    }
+    saves->kept[saves->count++] = save;
+    return 1;
 }
 
 void BeginLinkSaves(InstallSession* session, LinkSaves* saves)
 {
     saves->session = session;
     saves->count = 0;
+    saves->comReady = 0;
+    saves->saving = 0;
+    saves->end = CreateEventA(NULL, TRUE, FALSE, NULL);
     if (session) session->linkSaves = saves;
 }
 
 void EndLinkSaves(LinkSaves* saves, int save)
 {
     if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
-    if (save) RunQueuedSaves(saves);
-    for (unsigned i = 0; i < saves->count; ++i) FreeLinkSave(saves->queued[i]);
+    // Read by the threads once the event is set.
+    saves->saving = save;
+    if (saves->end) SetEvent(saves->end);
+    for (unsigned i = 0; i < saves->count; ++i) {
+        WaitHandlingMessages(saves->kept[i]->thread);
+        CloseHandle(saves->kept[i]->thread);
+        FreeLinkSave(saves->kept[i]);
+    }
     saves->count = 0;
+    if (saves->end) CloseHandle(saves->end);
+    saves->end = NULL;
 }
 
 // Whether the folder a new file would go into exists (a link cannot be saved elsewhere).
@@ -329,7 +337,7 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
         const char* icon = iconPath ? fullIcon : NULL;
         if (session->real &&
             !(session->linkSaves &&
-              QueueLinkSave(session->linkSaves, fullTarget, linkPath, arguments, folder, icon, iconIndex)) &&
+              KeepLinkSave(session->linkSaves, fullTarget, linkPath, arguments, folder, icon, iconIndex)) &&
             !CreateShellLink(fullTarget, linkPath, arguments, folder, icon, iconIndex))
             status = INSTALL_CANNOT_WRITE;
     }

@@ -21,17 +21,21 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
 // The links of an installation saved together at its end, each on a thread of its own: the
 // shell takes a while over every save (Wine tries to start its menu builder each time), and
 // the saves need not wait for each other. From BeginLinkSaves to EndLinkSaves, CreateShortcut
-// records its link as ever and keeps its save for the end (its status is then the
-// recording's). The saves wait for the end because a folder's access test looks at every file
-// in it, and a link being saved is a file in use. EndLinkSaves with save 1 runs every kept
-// save and returns once all have ended, handling the calling thread's messages meanwhile; with
-// save 0 (an installation abandoned, whose records are undone) it drops them. Either way call
-// it before the log is closed or anything is undone.
+// records its link as ever and starts its thread, which makes the link object and keeps the
+// save for the end (the status is then the recording's). The saves wait for the end because a
+// folder's access test looks at every file in it, and a link being saved is a file in use.
+// EndLinkSaves with save 1 lets every kept save run; with save 0 (an installation abandoned,
+// whose records are undone) none. It returns once every thread has ended, handling the calling
+// thread's messages meanwhile; call it before the log is closed or anything is undone. The
+// calling thread's COM is set up at the first link and stays, as a save in place leaves it.
 enum { LINK_SAVES_MAX = 8 };
 struct LinkSave;
 struct LinkSaves {
     InstallSession* session;
-    LinkSave* queued[LINK_SAVES_MAX];
+    HANDLE end;        // set at EndLinkSaves; null when it could not be made (saves in place)
+    volatile int saving;
+    int comReady;      // 0 not asked yet, 1 set up, -1 failed (the saves are then made in place)
+    LinkSave* kept[LINK_SAVES_MAX];
     unsigned count;
 };
 void BeginLinkSaves(InstallSession* session, LinkSaves* saves);
