@@ -283,9 +283,9 @@ void BeginLinkSaves(InstallSession* session, LinkSaves* saves)
     if (session) session->linkSaves = saves;
 }
 
-void EndLinkSaves(LinkSaves* saves, int save)
+// Lets every kept save run (or, with save 0, none) and waits for their threads.
+static void EndKeptSaves(LinkSaves* saves, int save)
 {
-    if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
     // Read by the threads once the event is set.
     saves->saving = save;
     if (saves->end) SetEvent(saves->end);
@@ -295,6 +295,23 @@ void EndLinkSaves(LinkSaves* saves, int save)
         FreeLinkSave(saves->kept[i]);
     }
     saves->count = 0;
+}
+
+void SaveKeptLinks(InstallSession* session)
+{
+    LinkSaves* saves = session ? session->linkSaves : NULL;
+    if (!saves || saves->count == 0) return;
+    EndKeptSaves(saves, 1);
+    // The saves were the step's last work: its report comes now, as after a save in place.
+    CopyContext context;
+    InitCopyContext(&context, session);
+    ReportStepComplete(&context);
+}
+
+void EndLinkSaves(LinkSaves* saves, int save)
+{
+    if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
+    EndKeptSaves(saves, save);
     if (saves->end) CloseHandle(saves->end);
     saves->end = NULL;
 }

@@ -24,10 +24,12 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
 // records its link as ever and starts its thread, which makes the link object and keeps the
 // save for the end (the status is then the recording's). The saves wait for the end because a
 // folder's access test looks at every file in it, and a link being saved is a file in use.
-// EndLinkSaves with save 1 lets every kept save run; with save 0 (an installation abandoned,
-// whose records are undone) none. It returns once every thread has ended, handling the calling
-// thread's messages meanwhile; call it before the log is closed or anything is undone. The
-// calling thread's COM is set up at the first link and stays, as a save in place leaves it.
+// SaveKeptLinks lets every kept save run, waits for them and then makes a step-complete
+// report, where the installation may be abandoned as after any step. EndLinkSaves with save 1
+// lets every save still kept run; with save 0 (an installation abandoned, whose records are
+// undone) none. Both return once the threads have ended, handling the calling thread's messages
+// meanwhile; call EndLinkSaves before the log is closed or anything is undone. The calling
+// thread's COM is set up at the first link and stays, as a save in place leaves it.
 enum { LINK_SAVES_MAX = 8 };
 struct LinkSave;
 struct LinkSaves {
@@ -39,6 +41,7 @@ struct LinkSaves {
     unsigned count;
 };
 void BeginLinkSaves(InstallSession* session, LinkSaves* saves);
+void SaveKeptLinks(InstallSession* session);
 void EndLinkSaves(LinkSaves* saves, int save);
 
 // Saves a link through the shell's link object; 1 when saved, else 0. Without a working

@@ -197,6 +197,7 @@ TEST_CASE("links kept for the end are the files of links saved at once, recorded
                 Sleep(100);
                 for (size_t n = 0; n < entries.size(); ++n)
                     CHECK(testutil::Exists(group + "\\" + entries[n].name + ".lnk") == (n >= LINK_SAVES_MAX));
+                if (mode == KEPT) SaveKeptLinks(f.session);
                 EndLinkSaves(&saves, mode == KEPT);
                 CHECK(f.session->linkSaves == nullptr);
             }
