@@ -302,6 +302,8 @@ void SaveKeptLinks(InstallSession* session)
     LinkSaves* saves = session ? session->linkSaves : NULL;
     if (!saves || saves->count == 0) return;
     EndKeptSaves(saves, 1);
+    // A link kept after these waits for EndLinkSaves again.
+    if (saves->end) ResetEvent(saves->end);
     // The saves were the step's last work: its report comes now, as after a save in place.
     CopyContext context;
     InitCopyContext(&context, session);
