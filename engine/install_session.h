@@ -70,6 +70,7 @@ struct IndexEntry {
 // The index entries of a session come in blocks, one heap block for many records.
 struct IndexBlock;
 struct SharedValueFound;   // session_undo.h
+struct LinkSaves;          // shortcuts.h
 
 struct InstallSession {
     LogRecord* records;
@@ -92,6 +93,7 @@ struct InstallSession {
     int appendLockHeld;
     unsigned lockTakenAt;      // GetTickCount of the taking
     unsigned recordsUnderLock;
+    LinkSaves* linkSaves;      // the link saves running beside the installation, or null
 };
 
 InstallSession* OpenInstallLog(const char* logPath, int* status);

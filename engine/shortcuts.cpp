@@ -115,14 +115,15 @@ static void TargetFolder(const char* target, char* out)
     else *last = '\0';
 }
 
-int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
-                    const char* iconPath, int iconIndex)
+// The save itself, on a thread whose COM is set up.
+// The shell's link object set up for the target; null when it cannot be made. Making it reads
+// the target's folder, never the link's.
+static IShellLinkA* MadeLink(const char* target, const char* arguments, const char* workingFolder,
+                             const char* iconPath, int iconIndex)
 {
-    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
-    if (FAILED(CoInitialize(NULL))) return 0;
     IShellLinkA* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) || !link)
-        return 0;
+        return NULL;
 
     link->SetPath(target);
     link->SetDescription("");
@@ -135,7 +136,12 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
         link->SetWorkingDirectory(folder);
     }
     if (arguments) link->SetArguments(arguments);
+    return link;
+}
 
+// Saves the link object as the file, and lets it go.
+static int SaveLink(IShellLinkA* link, const char* linkPath)
+{
     int saved = 0;
     IPersistFile* file = NULL;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) && file) {
@@ -146,6 +152,170 @@ int CreateShellLink(const char* target, const char* linkPath, const char* argume
     }
     link->Release();
     return saved;
+}
+
+int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,
+                    const char* iconPath, int iconIndex)
+{
+    if (!target || !linkPath || TextLength(target) >= MAX_PATH) return 0;
+    if (FAILED(CoInitialize(NULL))) return 0;
+    IShellLinkA* link = MadeLink(target, arguments, workingFolder, iconPath, iconIndex);
+    return link ? SaveLink(link, linkPath) : 0;
+}
+
+// --- Saves at the end of the installation ------------------------------------------------
+
+// A save kept for the end, with its thread: the texts copied, since the caller's buffers are
+// reused meanwhile.
+struct LinkSave {
+    LinkSaves* saves;
+    HANDLE thread;
+    char* target;
+    char* linkPath;
+    char* arguments;   // these three may be null
+    char* workingFolder;
+    char* iconPath;
+    int iconIndex;
+};
+
+static char* CopyOfText(const char* text, int* failed)
+{
+    if (!text) return NULL;
+    size_t n = TextLength(text) + 1;
+    char* copy = (char*)AllocateBlock(n);
+    if (copy) CopyBytes(copy, text, n);
+    else *failed = 1;
+    return copy;
+}
+
+static void FreeLinkSave(LinkSave* save)
+{
+    FreeIfNotNull(save->target);
+    FreeIfNotNull(save->linkPath);
+    FreeIfNotNull(save->arguments);
+    FreeIfNotNull(save->workingFolder);
+    FreeIfNotNull(save->iconPath);
+    FreeBlock(save);
+}
+
+// Waits for the handle while handling the calling thread's messages: its apartment's window may
+// be asked something meanwhile, and a program that sends to every window must not hang on it.
+// A quit request is kept for the loop that owns it; after one, only what other threads send is
+// handled.
+static void WaitHandlingMessages(HANDLE handle)
+{
+    DWORD wakeFor = QS_ALLINPUT;
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, wakeFor);
+        if (woken != WAIT_OBJECT_0 + 1) return;   // signalled, or the wait failed
+        MSG message;
+        if (wakeFor != QS_ALLINPUT) {
+            PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);   // handles the sent messages
+            continue;
+        }
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage((int)message.wParam);
+                wakeFor = QS_SENDMESSAGE;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+// The thread makes its link object at once, while the installation records what follows, and
+// saves it once the end has come (or lets it go, for an abandoned installation). Its apartment
+// is one of its own beside the caller's, which came first and stays: the shell's link object
+// lives in any apartment, so nothing is handed between the two.
+static DWORD WINAPI LinkSaveThread(void* parameter)
+{
+    LinkSave* save = (LinkSave*)parameter;
+    LinkSaves* saves = save->saves;
+    if (FAILED(CoInitialize(NULL))) return 0;
+    IShellLinkA* link = MadeLink(save->target, save->arguments, save->workingFolder, save->iconPath, save->iconIndex);
+    WaitHandlingMessages(saves->end);
+    if (link && saves->saving) SaveLink(link, save->linkPath);
+    else if (link) link->Release();
+    CoUninitialize();
+    return 0;
+}
+
+// Keeps the save for the end on a thread of its own; 0 when it cannot (the caller then saves
+// in place).
+static int KeepLinkSave(LinkSaves* saves, const char* target, const char* linkPath, const char* arguments,
+                        const char* workingFolder, const char* iconPath, int iconIndex)
+{
+    if (!saves->end || saves->count == LINK_SAVES_MAX || !target || !linkPath || TextLength(target) >= MAX_PATH)
+        return 0;
+    // The caller's apartment comes first and outlives the save threads, as a save in place
+    // leaves it.
+    if (saves->comReady == 0) saves->comReady = SUCCEEDED(CoInitialize(NULL)) ? 1 : -1;
+    if (saves->comReady < 0) return 0;
+    LinkSave* save = (LinkSave*)AllocateZeroedBlock(1, sizeof(LinkSave));
+    if (!save) return 0;
+    int failed = 0;
+    save->saves = saves;
+    save->target = CopyOfText(target, &failed);
+    save->linkPath = CopyOfText(linkPath, &failed);
+    save->arguments = CopyOfText(arguments, &failed);
+    save->workingFolder = CopyOfText(workingFolder, &failed);
+    save->iconPath = CopyOfText(iconPath, &failed);
+    save->iconIndex = iconIndex;
+    DWORD id = 0;
+    save->thread = failed ? NULL : CreateThread(NULL, 0, LinkSaveThread, save, 0, &id);
+    if (!save->thread) {
+        FreeLinkSave(save);
+        return 0;
+    }
+    saves->kept[saves->count++] = save;
+    return 1;
+}
+
+void BeginLinkSaves(InstallSession* session, LinkSaves* saves)
+{
+    saves->session = session;
+    saves->count = 0;
+    saves->comReady = 0;
+    saves->saving = 0;
+    saves->end = CreateEventA(NULL, TRUE, FALSE, NULL);
+    if (session) session->linkSaves = saves;
+}
+
+// Lets every kept save run (or, with save 0, none) and waits for their threads.
+static void EndKeptSaves(LinkSaves* saves, int save)
+{
+    // Read by the threads once the event is set.
+    saves->saving = save;
+    if (saves->end) SetEvent(saves->end);
+    for (unsigned i = 0; i < saves->count; ++i) {
+        WaitHandlingMessages(saves->kept[i]->thread);
+        CloseHandle(saves->kept[i]->thread);
+        FreeLinkSave(saves->kept[i]);
+    }
+    saves->count = 0;
+}
+
+void SaveKeptLinks(InstallSession* session)
+{
+    LinkSaves* saves = session ? session->linkSaves : NULL;
+    if (!saves || saves->count == 0) return;
+    EndKeptSaves(saves, 1);
+    // A link kept after these waits for EndLinkSaves again.
+    if (saves->end) ResetEvent(saves->end);
+    // The saves were the step's last work: its report comes now, as after a save in place.
+    CopyContext context;
+    InitCopyContext(&context, session);
+    ReportStepComplete(&context);
+}
+
+void EndLinkSaves(LinkSaves* saves, int save)
+{
+    if (saves->session && saves->session->linkSaves == saves) saves->session->linkSaves = NULL;
+    EndKeptSaves(saves, save);
+    if (saves->end) CloseHandle(saves->end);
+    saves->end = NULL;
 }
 
 // Whether the folder a new file would go into exists (a link cannot be saved elsewhere).
@@ -182,8 +352,12 @@ int CreateShortcut(InstallSession* session, const char* target, const char* link
         // does not name. A save that fails after that leaves a record of nothing, which a
         // removal passes over.
         status = InstallItem(&context, "", linkPath, flags);
-        if (session->real && !CreateShellLink(fullTarget, linkPath, arguments, workingFolder ? fullFolder : NULL,
-                                              iconPath ? fullIcon : NULL, iconIndex))
+        const char* folder = workingFolder ? fullFolder : NULL;
+        const char* icon = iconPath ? fullIcon : NULL;
+        if (session->real &&
+            !(session->linkSaves &&
+              KeepLinkSave(session->linkSaves, fullTarget, linkPath, arguments, folder, icon, iconIndex)) &&
+            !CreateShellLink(fullTarget, linkPath, arguments, folder, icon, iconIndex))
             status = INSTALL_CANNOT_WRITE;
     }
     ReportStepComplete(&context);

@@ -18,6 +18,32 @@ char* GetProgramGroupFolder(InstallSession* session, const char* groupName, int 
 int CreateShortcut(InstallSession* session, const char* target, const char* linkPath, const char* arguments,
                    const char* workingFolder, const char* iconPath, int iconIndex, int flags);
 
+// The links of an installation saved together at its end, each on a thread of its own: the
+// shell takes a while over every save (Wine tries to start its menu builder each time), and
+// the saves need not wait for each other. From BeginLinkSaves to EndLinkSaves, CreateShortcut
+// records its link as ever and starts its thread, which makes the link object and keeps the
+// save for the end (the status is then the recording's). The saves wait for the end because a
+// folder's access test looks at every file in it, and a link being saved is a file in use.
+// SaveKeptLinks lets every kept save run, waits for them and then makes a step-complete
+// report, where the installation may be abandoned as after any step. EndLinkSaves with save 1
+// lets every save still kept run; with save 0 (an installation abandoned, whose records are
+// undone) none. Both return once the threads have ended, handling the calling thread's messages
+// meanwhile; call EndLinkSaves before the log is closed or anything is undone. The calling
+// thread's COM is set up at the first link and stays, as a save in place leaves it.
+enum { LINK_SAVES_MAX = 8 };
+struct LinkSave;
+struct LinkSaves {
+    InstallSession* session;
+    HANDLE end;        // set at EndLinkSaves; null when it could not be made (saves in place)
+    volatile int saving;
+    int comReady;      // 0 not asked yet, 1 set up, -1 failed (the saves are then made in place)
+    LinkSave* kept[LINK_SAVES_MAX];
+    unsigned count;
+};
+void BeginLinkSaves(InstallSession* session, LinkSaves* saves);
+void SaveKeptLinks(InstallSession* session);
+void EndLinkSaves(LinkSaves* saves, int save);
+
 // Saves a link through the shell's link object; 1 when saved, else 0. Without a working
 // folder the link works in the target's folder (a drive root keeps its backslash).
 int CreateShellLink(const char* target, const char* linkPath, const char* arguments, const char* workingFolder,

@@ -106,13 +106,13 @@ void SendProgress(HWND page, unsigned fraction)
     SendMessageA(page, WM_COPY_PROGRESS, fraction, 1);
 }
 
-// The last report of a file that a real run copied (not one passed over, failed before the
-// copy, or put in place at the restart).
-int IsEndOfCopy(const InstallProgress* progress)
+// The last report of a file whose copy could not write its target (not one passed over,
+// failed for its source, or put in place at the restart). A file copied whole was never stopped
+// for space, so only such a report asks the drive why.
+int IsFailedWrite(const InstallProgress* progress)
 {
     return progress->fileDone && progress->source[0] && progress->target[0] &&
-           (progress->status == INSTALL_OK || progress->status == INSTALL_REPLACED ||
-            progress->status == INSTALL_CANNOT_WRITE);
+           progress->status == INSTALL_CANNOT_WRITE;
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ void CopyProgressCallback(InstallProgress* progress, void* runningTotal)
 
     // A copy cut short by a full disk stops the operation at once (the cancel flag ends the
     // search after this file); its step-complete report then abandons the installation.
-    if (real && IsEndOfCopy(progress) && CopyStoppedForSpace(progress->target, FileSizeOf(progress->source))) {
+    if (real && IsFailedWrite(progress) && CopyStoppedForSpace(progress->target, FileSizeOf(progress->source))) {
         g_copyDiskFull = 1;
         *progress->cancelFlag = 1;
     }

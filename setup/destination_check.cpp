@@ -1,6 +1,7 @@
 #include "destination_check.h"
 
 #include <windows.h>
+#include <atomic>
 
 #include "paths.h"
 #include "runtime/format.h"
@@ -179,16 +180,20 @@ int DestinationUsable(const char* canonical, unsigned longestBelow)
 
 unsigned LongestInstalledPath()
 {
-    static unsigned longest = 0;
-    static bool taken = false;
-    if (taken) return longest;
-    taken = true;
+    // A thread that asks while another one is walking the tree walks it too, and both find
+    // the same; the first to finish keeps the answer for every later call.
+    static std::atomic<int> taken{0};
+    static std::atomic<unsigned> kept{0};
+    if (taken.load(std::memory_order_acquire)) return kept.load(std::memory_order_relaxed);
+    unsigned longest = 0;
     LongestBelow("data", 0, &longest);
     // The uninstall folder's own files: the log is named after the game.
     size_t log = TextLength("uninstall\\") + (szAppName ? TextLength(szAppName) : 0) + TextLength(".log");
     size_t launcher = TextLength("uninstall\\Uninstall.exe");
     if (log > longest) longest = (unsigned)log;
     if (launcher > longest) longest = (unsigned)launcher;
+    kept.store(longest, std::memory_order_relaxed);
+    taken.store(1, std::memory_order_release);
     return longest;
 }
 

@@ -18,7 +18,8 @@ int CanonicalDestination(const char* typed, char* out);
 int DestinationUsable(const char* canonical, unsigned longestBelow);
 
 // The longest path the installation puts below its destination folder: the data tree of the
-// setup folder (the current directory) and the uninstall folder's files; looked up once.
+// setup folder (the current directory) and the uninstall folder's files; looked up once, on
+// whichever thread asks first (the early count's, so that Install does not walk the medium).
 unsigned LongestInstalledPath();
 
 // 1 when the folder exists, holds at least one file somewhere in its tree, and is no earlier

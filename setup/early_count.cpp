@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "close_request.h"
+#include "destination_check.h"
 #include "install_worker.h"
 #include "wizard_state.h"
 #include "runtime/text.h"
@@ -24,6 +25,9 @@ DWORD WINAPI Count(void*)
 {
     g_count.bytes = CountInstallBytes();
     SetEvent(g_count.done);
+    // The walk of the medium that Install's check needs, while the player still reads: it
+    // changes nothing and depends on no destination.
+    LongestInstalledPath();
     return 0;
 }
 

@@ -1,7 +1,9 @@
 // The counting run before the Destination page, taken early: it opens every source on the
 // medium (a tree of many small files takes a good part of a second). setup starts it on a
 // thread of its own once the default destination is set, while the player reads the first
-// pages, and the page's first visit takes its result instead of counting then.
+// pages, and the page's first visit takes its result instead of counting then. The thread then
+// walks the medium for the longest path the game installs (LongestInstalledPath), which
+// Install's check would walk otherwise.
 #pragma once
 
 // Starts the count for the destination as it is now (nothing while a count is running that has

@@ -138,6 +138,8 @@ void RunSteps(InstallSession* session, const WorkerPaths& paths, int real, unsig
         AddGroupUrl(session, szProgramFolder, names[3], szVexoURL);
         AddGroupUrl(session, szProgramFolder, names[4], szDovrakURL);
     }
+    // The links, kept until every entry of the group is recorded, are saved together now.
+    SaveKeptLinks(session);
 }
 
 // What a rollback needs of the session, taken before it is closed: where its own records
@@ -219,12 +221,17 @@ DWORD Install()
     // this frame.
     PathFacts facts;
     StartPathFacts(&facts);
+    // The Start-menu links are saved together at the end of the steps, and all of them are on
+    // disk (or have failed) before the log closes; an abandoned installation saves none.
+    LinkSaves saves;
+    BeginLinkSaves(session, &saves);
     InstallAbortPoint abortPoint;
     BeginInstallAbort(&abortPoint);
     if (!INSTALL_ABORTED(&abortPoint)) RunSteps(session, paths, 1, &total, names);
     EndInstallAbort(&abortPoint);
-    EndPathFacts(&facts);
     InstallSession* aborted = abortPoint.session;
+    EndLinkSaves(&saves, !aborted);
+    EndPathFacts(&facts);
     FreeShortcutNames(names);
 
     RunRecords run = CloseSession(aborted ? aborted : session);

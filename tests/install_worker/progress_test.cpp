@@ -9,6 +9,7 @@
 #include "copy_fixture.h"
 #include "copy_page.h"
 #include "copy_progress.h"
+#include "install_outcome.h"
 #include "install_session.h"
 #include "test_util.h"
 #include "wizard_state.h"
@@ -330,6 +331,7 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
         Record fileDone(session, 300000, 1, 0);
         strcpy(fileDone.source, source.c_str());
         strcpy(fileDone.target, shortTarget.c_str());
+        fileDone.progress.status = INSTALL_CANNOT_WRITE;
         CHECK_FALSE(Aborted(&fileDone, &total));
         CHECK(g_copyDiskFull == 1);
         CHECK(fileDone.cancel == 1);
@@ -360,6 +362,27 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
         CHECK_FALSE(Aborted(&fileDone, &total));
         CHECK(g_copyDiskFull == 0);
         CHECK(fileDone.cancel == 0);
+        Record failed(session, 300000, 1, 0);
+        strcpy(failed.source, source.c_str());
+        strcpy(failed.target, shortOnC.c_str());
+        failed.progress.status = INSTALL_CANNOT_WRITE;
+        CHECK_FALSE(Aborted(&failed, &total));
+        CHECK(g_copyDiskFull == 0);
+        CHECK(g_installFailure == FAILURE_WRITE);    // the write failed for another cause
+        ClearInstallOutcome();
+    }
+    SUBCASE("not for a file the copy reports whole, whatever the drive holds")
+    {
+        for (int status : {INSTALL_OK, INSTALL_REPLACED}) {
+            ResetCopyState();
+            Record fileDone(session, 300000, 1, 0);
+            strcpy(fileDone.source, source.c_str());
+            strcpy(fileDone.target, shortTarget.c_str());
+            fileDone.progress.status = status;
+            CHECK_FALSE(Aborted(&fileDone, &total));
+            CHECK(g_copyDiskFull == 0);
+            CHECK(fileDone.cancel == 0);
+        }
     }
     CloseInstallLog(session);
     DeleteFileA(shortTarget.c_str());

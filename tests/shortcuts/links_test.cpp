@@ -158,6 +158,75 @@ TEST_CASE("group shortcuts are shell links in the program group, recorded in the
     DeleteFileA("C:\\game.exe");
 }
 
+TEST_CASE("links kept for the end are the files of links saved at once, recorded in the same order; none is saved before the end, none when dropped")
+{
+    // The same entries of the same targets, saved at once, kept and saved together at the end,
+    // and kept and dropped (an abandoned installation): as many as can be kept, and more (the
+    // rest are saved at once).
+    struct Entry {
+        std::string name, target;
+        const char* arguments;
+        const char* icon;
+        int iconIndex;
+    };
+    enum { AT_ONCE, KEPT, DROPPED };
+    const unsigned counts[] = {LINK_SAVES_MAX, LINK_SAVES_MAX + 2};
+    for (unsigned count : counts) {
+        CAPTURE(count);
+        std::vector<Entry> entries;
+        for (unsigned n = 0; n < count; ++n)
+            entries.push_back({"Entry " + std::to_string(n), n % 2 ? "help\\manual.txt" : "game.exe",
+                               n % 3 ? "-window" : nullptr, n % 4 ? "game.ico" : nullptr, (int)n});
+        Fixture f("shortcuts_kept");
+        testutil::WriteFile(f.dest + "\\game.exe", "MZ");
+        CreateDirectoryA((f.dest + "\\help").c_str(), nullptr);
+        testutil::WriteFile(f.dest + "\\help\\manual.txt", "help");
+        const char* groups[3] = {"GI Links At Once", "GI Links Kept", "GI Links Dropped"};
+        std::vector<std::string> files[3], recorded[3];
+        for (int mode = AT_ONCE; mode <= DROPPED; ++mode) {
+            CAPTURE(mode);
+            std::string group = f.Group(groups[mode]);
+            LinkSaves saves;
+            if (mode != AT_ONCE) BeginLinkSaves(f.session, &saves);
+            for (const Entry& e : entries)
+                AddGroupShortcut(f.session, groups[mode], e.name.c_str(), e.target.c_str(), e.arguments, e.icon,
+                                 e.iconIndex);
+            if (mode != AT_ONCE) {
+                // Nothing kept is saved yet, so no file of the group is in use while the
+                // installation still looks at the folder.
+                Sleep(100);
+                for (size_t n = 0; n < entries.size(); ++n)
+                    CHECK(testutil::Exists(group + "\\" + entries[n].name + ".lnk") == (n >= LINK_SAVES_MAX));
+                if (mode == KEPT) SaveKeptLinks(f.session);
+                EndLinkSaves(&saves, mode == KEPT);
+                CHECK(f.session->linkSaves == nullptr);
+            }
+            // Once the saves have ended every link is on disk (the newest looked at first), but
+            // for the dropped ones.
+            for (size_t n = entries.size(); n-- > 0;)
+                CHECK(testutil::Exists(group + "\\" + entries[n].name + ".lnk") == (mode != DROPPED || n >= LINK_SAVES_MAX));
+            for (const Entry& e : entries) {
+                std::string link = group + "\\" + e.name + ".lnk";
+                if (mode != DROPPED) CHECK(ReadLink(link).loaded);
+                files[mode].push_back(testutil::Exists(link) ? testutil::ReadFile(link) : "");
+            }
+            for (const std::string& p : DeletedPaths(f.session))
+                if (p.compare(0, group.size() + 1, Lower(group) + "\\") == 0)
+                    recorded[mode].push_back(p.substr(group.size()));
+        }
+        CHECK(recorded[AT_ONCE].size() == entries.size());
+        CHECK(recorded[AT_ONCE] == recorded[KEPT]);
+        CHECK(recorded[AT_ONCE] == recorded[DROPPED]);
+        for (size_t n = 0; n < entries.size(); ++n) {
+            CAPTURE(n);
+            CHECK_FALSE(files[AT_ONCE][n].empty());
+            CHECK(files[AT_ONCE][n] == files[KEPT][n]);
+            if (n >= LINK_SAVES_MAX) CHECK(files[AT_ONCE][n] == files[DROPPED][n]);
+        }
+        for (const char* g : groups) testutil::RemoveTree(f.programs + "\\" + g);
+    }
+}
+
 TEST_CASE("an administrator's group goes to the all users' Start menu on Windows NT, the user's own on 95 and 98")
 {
     // The suite's premise: under Wine the user of an NT setting is an administrator.

@@ -176,10 +176,10 @@ TEST_CASE("the end of the Windows session: allowed on the pages, refused while t
 
 namespace {
 
-const unsigned kLargeFile = 64u << 20;
+const unsigned kLargeFile = 192u << 20;
 
-// A medium with one large data file, so that the copy lasts long enough to be interrupted,
-// and the remover's strings.
+// A medium with one large data file, so that the copy lasts long enough to be interrupted
+// (the driver takes a page only once it has stood for 50 ms), and the remover's strings.
 std::string StageLargeMedium(const std::string& name)
 {
     std::string medium = StageMedium(name);
