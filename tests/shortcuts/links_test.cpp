@@ -158,6 +158,17 @@ TEST_CASE("group shortcuts are shell links in the program group, recorded in the
     DeleteFileA("C:\\game.exe");
 }
 
+namespace {
+
+bool SameLink(const testutil::LinkInfo& a, const testutil::LinkInfo& b)
+{
+    return a.loaded == b.loaded && a.target == b.target && a.workingFolder == b.workingFolder &&
+           a.arguments == b.arguments && a.description == b.description && a.icon == b.icon &&
+           a.iconIndex == b.iconIndex;
+}
+
+}  // namespace
+
 TEST_CASE("links kept for the end are the files of links saved at once, recorded in the same order; none is saved before the end, none when dropped")
 {
     // The same entries of the same targets, saved at once, kept and saved together at the end,
@@ -183,6 +194,7 @@ TEST_CASE("links kept for the end are the files of links saved at once, recorded
         testutil::WriteFile(f.dest + "\\help\\manual.txt", "help");
         const char* groups[3] = {"GI Links At Once", "GI Links Kept", "GI Links Dropped"};
         std::vector<std::string> files[3], recorded[3];
+        std::vector<testutil::LinkInfo> links[3];
         for (int mode = AT_ONCE; mode <= DROPPED; ++mode) {
             CAPTURE(mode);
             std::string group = f.Group(groups[mode]);
@@ -207,7 +219,8 @@ TEST_CASE("links kept for the end are the files of links saved at once, recorded
                 CHECK(testutil::Exists(group + "\\" + entries[n].name + ".lnk") == (mode != DROPPED || n >= LINK_SAVES_MAX));
             for (const Entry& e : entries) {
                 std::string link = group + "\\" + e.name + ".lnk";
-                if (mode != DROPPED) CHECK(ReadLink(link).loaded);
+                links[mode].push_back(ReadLink(link));
+                if (mode != DROPPED) CHECK(links[mode].back().loaded);
                 files[mode].push_back(testutil::Exists(link) ? testutil::ReadFile(link) : "");
             }
             for (const std::string& p : DeletedPaths(f.session))
@@ -220,8 +233,12 @@ TEST_CASE("links kept for the end are the files of links saved at once, recorded
         for (size_t n = 0; n < entries.size(); ++n) {
             CAPTURE(n);
             CHECK_FALSE(files[AT_ONCE][n].empty());
-            CHECK(files[AT_ONCE][n] == files[KEPT][n]);
-            if (n >= LINK_SAVES_MAX) CHECK(files[AT_ONCE][n] == files[DROPPED][n]);
+            // The same link, of the same size: the bytes may differ only where the shell stores
+            // the times it found on the target's path, which reading the target can change.
+            CHECK(SameLink(links[AT_ONCE][n], links[KEPT][n]));
+            CHECK(files[AT_ONCE][n].size() == files[KEPT][n].size());
+            if (n >= LINK_SAVES_MAX) CHECK(SameLink(links[AT_ONCE][n], links[DROPPED][n]));
+            if (n >= LINK_SAVES_MAX) CHECK(files[AT_ONCE][n].size() == files[DROPPED][n].size());
         }
         for (const char* g : groups) testutil::RemoveTree(f.programs + "\\" + g);
     }
