@@ -67,6 +67,18 @@ bool SomeDataMissing(const Medium& medium, const std::string& dest)
     return missing;
 }
 
+// Waits (up to five seconds) until the path exists: with the quit question up, the copy goes on
+// only to its next report, where it holds.
+bool Appears(const std::string& path)
+{
+    DWORD start = GetTickCount();
+    while (!testutil::Exists(path)) {
+        if (GetTickCount() - start >= 5000) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 // Drive G: holds the demo game with a folder of its own in its data (drives.sh): a large file,
 // and a subfolder with a small one that the copy comes to after it.
 const std::string kLargeFile = "\\data\\movies\\intro.avi";
@@ -139,7 +151,8 @@ TEST_CASE("the CD taken out of its drive during the copy: the cause told, the Ex
     held.quitDuringCopy = true;
     held.goOnAfterAsking = true;
     held.whileQuitAsked = [&] {
-        begun = testutil::Exists(at.log);
+        // Cancel may come before the installation has opened its log; it has begun once the log is there.
+        begun = Appears(at.log);
         rest = SomeDataMissing(tides, at.dest);
         TakeOutMedium('E');
     };
