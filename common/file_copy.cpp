@@ -16,6 +16,7 @@
 // that asks for a pause or a cancel stops the copy within the stretch between two signals, and
 // one quicker than that stretch (as a progress bar's is) never holds it.
 #include "file_copy.h"
+#include "copy_job.h"
 
 #include "paths.h"
 
@@ -32,24 +33,7 @@ const DWORD kChunkSize = COPY_CHUNK_SIZE;
 const DWORD kSignalIntervalMs = 10;
 const unsigned kSignalsPerFile = 8;
 
-// The block shared with the copy thread for the duration of one copy.
-struct CopyJob {
-    volatile int* pause;
-    volatile int* cancel;
-    const char* source;
-    const char* target;
-    HANDLE progressEvent;            // auto-reset: set by the thread when it reports progress
-    HANDLE takenEvent;               // auto-reset: set by the caller when the thread waits for a report
-    std::atomic<unsigned> taken;     // progress reports the caller has made so far
-    std::atomic<int> reporting;      // the caller is in the callback of a progress report
-    std::atomic<int> waiting;        // the thread waits for a report to be made
-    int totalKnown;                  // the total comes from the caller's directory search
-    int targetNotReadOnly;           // the caller knows the target has no read-only attribute
-    unsigned total;                  // source size by directory search
-    std::atomic<unsigned> copied;    // bytes written so far; advanced by the thread
-    volatile int* mismatch;
-    volatile int* failure;           // why the copy failed (COPY_READ_FAILED, COPY_WRITE_FAILED)
-};
+}  // namespace
 
 // A file's full size; a file of 4 GB or more never equals a 32-bit total, so it is never
 // copied partly by mistake.
@@ -61,7 +45,7 @@ unsigned long long OpenedFileSize(HANDLE file)
     return ((unsigned long long)high << 32) | low;
 }
 
-int IsEmpty(const char* path)
+static int IsEmpty(const char* path)
 {
     return !path || !*path;
 }
@@ -83,6 +67,8 @@ HANDLE CreateTargetForWriting(const char* target, int notReadOnly)
         SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
     return CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+namespace {
 
 // Holds the thread while the caller's callback asks for a pause; 0 when cancelled.
 int WaitWhilePaused(CopyJob* job)
@@ -247,6 +233,8 @@ void ServeProgress(CopyJob& job, HANDLE ended, CopyProgress& progress, CopyCallb
     }
 }
 
+}  // namespace
+
 void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const char* target, int totalKnown,
                 unsigned total, int targetNotReadOnly, HANDLE progressEvent, HANDLE takenEvent)
 {
@@ -267,6 +255,8 @@ void PrepareJob(CopyJob& job, CopyProgress& progress, const char* source, const 
     job.failure = &progress.copyFailure;
     job.progressEvent = progressEvent;
 }
+
+namespace {
 
 int FinalReport(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCallback callback, void* context,
                 DWORD result)
@@ -314,6 +304,8 @@ int OpensWithOtherSize(const char* source, unsigned size)
     return changed;
 }
 
+}  // namespace
+
 // The reports of a copy made on the caller's thread are those of a copy thread's end: the
 // bytes written, then the final one.
 int ReportCallerCopy(CopyJob& job, CopyProgress& progress, unsigned cluster, CopyCallback callback, void* context,
@@ -327,6 +319,8 @@ int ReportCallerCopy(CopyJob& job, CopyProgress& progress, unsigned cluster, Cop
     }
     return FinalReport(job, progress, cluster, callback, context, result);
 }
+
+namespace {
 
 // A file of one chunk at most is copied on the caller's thread: a copy thread would report
 // nothing before its end, so no callback could run meanwhile, and handing the copy over and
@@ -342,37 +336,6 @@ int CopyOnCallerThread(const char* source, unsigned total, const char* target, i
     DWORD result = buffer ? (DWORD)CopyFiles(&job, buffer) : 0;
     FreeBlock(buffer);
     return ReportCallerCopy(job, progress, cluster, callback, context, result);
-}
-
-// The target of a source read whole already, written as CopyFiles writes it.
-int WriteReadSource(CopyJob* job, const ReadSource* read)
-{
-    if (read->failure) {
-        if (read->sizeChanged) *job->mismatch = 1;
-        *job->failure = read->failure;
-        return 0;
-    }
-    HANDLE target = CreateTargetForWriting(job->target, job->targetNotReadOnly);
-    if (target == INVALID_HANDLE_VALUE) {
-        *job->failure = COPY_WRITE_FAILED;
-        return 0;
-    }
-    int result = 1;
-    if (read->length) {
-        DWORD written = 0;
-        BOOL wrote = WriteFile(target, read->bytes, read->length, &written, nullptr);
-        job->copied.store(written);
-        if (!wrote || written < read->length) {
-            *job->failure = COPY_WRITE_FAILED;
-            result = 0;
-        }
-    }
-    if (result && read->timeKnown) {
-        FILETIME written = {read->writtenLow, read->writtenHigh};
-        SetFileTime(target, nullptr, nullptr, &written);
-    }
-    CloseHandle(target);
-    return result;
 }
 
 // checked: the source was opened already, and changed tells what that found.
@@ -569,71 +532,4 @@ int CountCheckedFile(const char* source, unsigned searchedSize, int sizeChanged,
                      CopyCallback callback, void* context)
 {
     return CountingCopy(source, target, 1, searchedSize, 1, sizeChanged, callback, context);
-}
-
-int CopyReadSource(const ReadSource* read, const char* source, unsigned searchedSize, const char* target,
-                   int targetNotReadOnly, CopyCallback callback, void* context)
-{
-    WrittenCopy written;
-    WriteFromReadSource(read, searchedSize, target, targetNotReadOnly, &written);
-    return ReportWrittenCopy(&written, source, target, callback, context);
-}
-
-void WriteFromReadSource(const ReadSource* read, unsigned searchedSize, const char* target, int targetNotReadOnly,
-                         WrittenCopy* written)
-{
-    CopyProgress progress;
-    CopyJob job;
-    PrepareJob(job, progress, nullptr, target, 1, searchedSize, targetNotReadOnly, nullptr, nullptr);
-    written->result = WriteReadSource(&job, read);
-    written->size = searchedSize;
-    written->copied = job.copied.load();
-    written->failure = progress.copyFailure;
-    written->sizeChanged = progress.sizeMismatch;
-}
-
-int ReportWrittenCopy(const WrittenCopy* written, const char* source, const char* target, CopyCallback callback,
-                      void* context)
-{
-    unsigned cluster = GetClusterSize(target);
-    CopyProgress progress;
-    CopyJob job;
-    PrepareJob(job, progress, source, target, 1, written->size, 1, nullptr, nullptr);
-    job.copied.store(written->copied);
-    progress.copyFailure = written->failure;
-    progress.sizeMismatch = written->sizeChanged;
-    return ReportCallerCopy(job, progress, cluster, callback, context, (DWORD)written->result);
-}
-
-void ReadWholeSource(const char* source, unsigned searchedSize, ReadSource* read)
-{
-    read->length = 0;
-    read->timeKnown = 0;
-    read->failure = 0;
-    read->sizeChanged = 0;
-    HANDLE file = OpenSourceForReading(source);
-    if (file == INVALID_HANDLE_VALUE) {
-        read->failure = COPY_READ_FAILED;
-        return;
-    }
-    if (OpenedFileSize(file) != searchedSize) {
-        read->sizeChanged = 1;
-        read->failure = COPY_READ_FAILED;
-    }
-    // Only the bytes still expected are asked for: Wine writes to every page of the buffer a
-    // read is given, so asking for the whole chunk made every slot of a read-ahead resident
-    // in full for files of a few KiB.
-    while (!read->failure && read->length < searchedSize) {
-        DWORD wanted = searchedSize - read->length, room = kChunkSize - read->length, got = 0;
-        if (!ReadFile(file, read->bytes + read->length, wanted < room ? wanted : room, &got, nullptr) || got == 0)
-            read->failure = COPY_READ_FAILED;
-        read->length += got;
-    }
-    FILETIME created, accessed, written;
-    if (!read->failure && GetFileTime(file, &created, &accessed, &written)) {
-        read->writtenLow = written.dwLowDateTime;
-        read->writtenHigh = written.dwHighDateTime;
-        read->timeKnown = 1;
-    }
-    CloseHandle(file);
 }

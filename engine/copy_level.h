@@ -6,6 +6,18 @@
 #include "file_copy.h"
 #include "install_files.h"
 
+const DWORD kNoAttributes = 0xFFFFFFFF;
+
+inline int IsFolderAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline int IsFileAttributes(DWORD attributes)
+{
+    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // One level of a copy: the folders of the two patterns and the target's name pattern, and the
 // long form of the target folder once a new item in it is to be recorded.
 struct CopyLevel {

@@ -17,6 +17,7 @@
 #include "copy_names.h"
 #include "copy_reports.h"
 #include "entry_batches.h"
+#include "file_replacement.h"
 
 #include "file_version.h"
 #include "path_access.h"
@@ -51,18 +52,6 @@ static const char* FindCharacter(const char* text, char c)
     for (const char* p = text; *p; p = NextChar(p))
         if (*p == c) return p;
     return nullptr;
-}
-
-static const DWORD kNoAttributes = 0xFFFFFFFF;
-
-static int IsFolderAttributes(DWORD attributes)
-{
-    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-static int IsFileAttributes(DWORD attributes)
-{
-    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 static int IsFolder(const char* path)
@@ -186,84 +175,6 @@ static int CopyFolderEntry(CopyContext* context, const char* target, const char*
         LogInstalledItem(session, longTarget, 0, 0);
         if (!CreateDirectoryA(target, nullptr)) return 0;
     }
-    return 1;
-}
-
-// The copy callback of a copy whose file is not the target itself (a temporary file that
-// takes the target's place later): the reports name the target, and tell whether the copy
-// made its last report.
-struct TargetedCopy {
-    CopyContext* context;
-    const char* target;
-    int reported;
-};
-
-static void ReportForTarget(CopyProgress* copy, void* pointer)
-{
-    TargetedCopy* targeted = (TargetedCopy*)pointer;
-    const char* own = copy->target;
-    copy->target = targeted->target;
-    if (copy->final) targeted->reported = 1;
-    ReportProgress(copy, targeted->context);
-    copy->target = own;
-}
-
-// Puts a complete copy in the target's place. Windows NT replaces the target in one move;
-// Windows 95 and 98 have no replacing move, so the old file goes right before the new one
-// takes its name. A failure leaves the target as it was, its read-only attribute included.
-static int PutInPlace(const char* temp, const char* target)
-{
-    DWORD attributes = GetFileAttributesA(target);
-    int readOnly = attributes != 0xFFFFFFFF && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (readOnly) SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-    int placed = GetPlatformId() == PLATFORM_NT ? MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING) != 0
-                                                : DeleteFileA(target) && MoveFileA(temp, target);
-    if (!placed && readOnly && IsFile(target)) SetFileAttributesA(target, attributes);
-    return placed;
-}
-
-// Copies the source to a temporary file beside the target and puts it in place once the copy
-// is complete; a copy that fails or is cancelled is removed again. 1 when the target was replaced.
-static int ReplaceNow(CopyContext* context, const char* source, unsigned size, const char* target, TargetedCopy* report)
-{
-    char folder[MAX_PATH];
-    size_t folderLength = (size_t)(FindFolderEnd(target, 0) - target);
-    CopyBytes(folder, target, folderLength);
-    folder[folderLength] = 0;
-    char* temp = MakeTempName(folder, "tmp");
-    if (!temp) return 0;
-    int placed = CopyFoundFile(&context->copyThread, source, size, temp, 1, ReportForTarget, report, 1) &&
-                 PutInPlace(temp, target);
-    if (!placed) DeleteFileA(temp);
-    FreeIfNotNull(temp);
-    return placed;
-}
-
-// Replaces an existing file with the source: now, or at the next restart when it is in use.
-// What cannot be done leaves the old file untouched; the bytes count as removed or pending
-// only for what was really done or scheduled.
-static int ReplaceFileEntry(CopyContext* context, const char* source, unsigned sourceSize, const char* target,
-                            int shared, int* copyFailed)
-{
-    InstallSession* session = context->session;
-    unsigned size = GetFileSizeBySearch(target);
-    context->deletedBytes = 0;
-    context->pendingBytes = 0;
-    TargetedCopy report = { context, target, 0 };
-    int placed;
-    if (context->targetAccess == ACCESS_AT_RESTART) {
-        placed = ScheduleReplace(source, target, ReportForTarget, &report, 1);
-        if (placed) context->pendingBytes = size;
-    } else {
-        placed = ReplaceNow(context, source, sourceSize, target, &report);
-        if (placed) context->deletedBytes = size;
-    }
-    // Without a copy there was nothing to install: the item fails with a report of its own.
-    if (!report.reported) return 0;
-    if (!placed) *copyFailed = 1;
-    // A shared file takes its reference even when this version did not reach it, as one that
-    // is left in place does; an existing file that is not shared is never recorded.
-    LogInstalledItem(session, target, shared, 1);
     return 1;
 }
 
