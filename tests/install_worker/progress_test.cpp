@@ -326,12 +326,16 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
 
     InstallSession* session = Session(1);
     unsigned total = 0;
+    // A file's last report of that source and target, with the copy's status.
+    auto Name = [&source](Record* record, const std::string& target, int status = INSTALL_OK) {
+        strcpy(record->source, source.c_str());
+        strcpy(record->target, target.c_str());
+        record->progress.status = status;
+    };
     SUBCASE("the last report of a file copied short on the full drive")
     {
         Record fileDone(session, 300000, 1, 0);
-        strcpy(fileDone.source, source.c_str());
-        strcpy(fileDone.target, shortTarget.c_str());
-        fileDone.progress.status = INSTALL_CANNOT_WRITE;
+        Name(&fileDone, shortTarget, INSTALL_CANNOT_WRITE);
         CHECK_FALSE(Aborted(&fileDone, &total));
         CHECK(g_copyDiskFull == 1);
         CHECK(fileDone.cancel == 1);
@@ -341,14 +345,11 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
     SUBCASE("not for a file passed over, nor in a counting run")
     {
         Record skipped(session, 300000, 1, 0);
-        strcpy(skipped.source, source.c_str());
-        strcpy(skipped.target, shortTarget.c_str());
-        skipped.progress.status = INSTALL_SKIPPED;
+        Name(&skipped, shortTarget, INSTALL_SKIPPED);
         CHECK_FALSE(Aborted(&skipped, &total));
         SetInstallOption(session, INSTALL_OPT_REAL, (const void*)0);
         Record counted(session, 300000, 1, 0);
-        strcpy(counted.source, source.c_str());
-        strcpy(counted.target, shortTarget.c_str());
+        Name(&counted, shortTarget);
         CHECK_FALSE(Aborted(&counted, &total));
         CHECK(g_copyDiskFull == 0);
         CHECK(skipped.cancel == 0);
@@ -357,15 +358,12 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
     SUBCASE("not for a copy cut short on a drive with room")
     {
         Record fileDone(session, 300000, 1, 0);
-        strcpy(fileDone.source, source.c_str());
-        strcpy(fileDone.target, shortOnC.c_str());
+        Name(&fileDone, shortOnC);
         CHECK_FALSE(Aborted(&fileDone, &total));
         CHECK(g_copyDiskFull == 0);
         CHECK(fileDone.cancel == 0);
         Record failed(session, 300000, 1, 0);
-        strcpy(failed.source, source.c_str());
-        strcpy(failed.target, shortOnC.c_str());
-        failed.progress.status = INSTALL_CANNOT_WRITE;
+        Name(&failed, shortOnC, INSTALL_CANNOT_WRITE);
         CHECK_FALSE(Aborted(&failed, &total));
         CHECK(g_copyDiskFull == 0);
         CHECK(g_installFailure == FAILURE_WRITE);    // the write failed for another cause
@@ -376,9 +374,7 @@ TEST_CASE("a copy cut short by a full disk stops the operation, and its step-com
         for (int status : {INSTALL_OK, INSTALL_REPLACED}) {
             ResetCopyState();
             Record fileDone(session, 300000, 1, 0);
-            strcpy(fileDone.source, source.c_str());
-            strcpy(fileDone.target, shortTarget.c_str());
-            fileDone.progress.status = status;
+            Name(&fileDone, shortTarget, status);
             CHECK_FALSE(Aborted(&fileDone, &total));
             CHECK(g_copyDiskFull == 0);
             CHECK(fileDone.cancel == 0);
