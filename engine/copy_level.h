@@ -18,6 +18,15 @@ inline int IsFileAttributes(DWORD attributes)
     return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file of more than one chunk, copied on the copy thread with reports within it: the
+// read-ahead and the copiers leave it out, and a batch ends with it, so that the thread is free
+// for its copy.
+inline int IsLargeFile(const WIN32_FIND_DATAA* entry)
+{
+    return !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (entry->nFileSizeHigh || entry->nFileSizeLow > COPY_CHUNK_SIZE);
+}
+
 // One level of a copy: the folders of the two patterns and the target's name pattern, and the
 // long form of the target folder once a new item in it is to be recorded.
 struct CopyLevel {

@@ -24,14 +24,6 @@ struct EntryBatch {
     int place[ENTRY_BATCH];   // the entry's place among the listed sources, or -1
 };
 
-// A file copied on the copy thread: the read-ahead leaves it out, and a batch ends with it, so
-// that the thread is free for its copy.
-int IsLargeFile(const WIN32_FIND_DATAA* entry)
-{
-    return !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           (entry->nFileSizeHigh || entry->nFileSizeLow > COPY_CHUNK_SIZE);
-}
-
 // Lists the sources of the batch's file entries (with smallOnly, of one chunk at most); returns
 // how many.
 unsigned ListBatchSources(const CopyLevel* level, EntryBatch* batch, unsigned count, int smallOnly)

@@ -12,12 +12,6 @@ int CopyOneFile(void* argument)
     return 1;
 }
 
-int IsSmallFile(const WIN32_FIND_DATAA* entry)
-{
-    return !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !entry->nFileSizeHigh &&
-           entry->nFileSizeLow <= COPY_CHUNK_SIZE;
-}
-
 int FinishCopy(FileCopiers* copiers, unsigned c, int result);
 
 // After a stop: the copy that ran beside the stopped file's has made its file, recorded before
@@ -113,7 +107,7 @@ int InstallWithCopiers(FileCopiers* copiers, const WIN32_FIND_DATAA* entry, int 
 {
     EntryPlan plan;
     PlanEntry(entry, copiers->level, &plan);
-    if (IsSmallFile(entry) && IsNewFileEntry(copiers->context, &plan))
+    if (!IsLargeFile(entry) && IsNewFileEntry(copiers->context, &plan))
         return CopyOnCopier(copiers, &plan, entry->nFileSizeLow, result);
     result = FinishCopies(copiers, result);
     if (result == INSTALL_CANCELLED) return result;

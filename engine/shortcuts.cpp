@@ -115,7 +115,6 @@ static void TargetFolder(const char* target, char* out)
     else *last = '\0';
 }
 
-// The save itself, on a thread whose COM is set up.
 // The shell's link object set up for the target; null when it cannot be made. Making it reads
 // the target's folder, never the link's.
 static IShellLinkA* MadeLink(const char* target, const char* arguments, const char* workingFolder,
